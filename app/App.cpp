@@ -1,0 +1,176 @@
+#include "app/App.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PlatformWindow.h"
+#include "game/core/RestaurantManager.h"
+
+namespace app {
+
+namespace {
+
+constexpr float HeadlessFrameSeconds = 1.0f / 60.0f;
+constexpr float LongestFrameSeconds = 1.0f / 3.0f;  // a stall never becomes one huge step
+constexpr int64_t DefaultHeadlessFrames = 600;
+constexpr int FirstRestaurantIndex = 1;
+
+std::string ContentDirectory(const Options& options) {
+    if (!options.contentDir.empty()) {
+        return options.contentDir;
+    }
+    if (const char* fromEnvironment = std::getenv("STACKSERVE_CONTENT_DIR");
+        fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        return fromEnvironment;
+    }
+    return STACKSERVE_CONTENT_DIR;
+}
+
+std::string EscapeJson(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '"': escaped += "\\\""; break;
+            case '\\': escaped += "\\\\"; break;
+            case '\n': escaped += "\\n"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "\\u%04x", c);
+                    escaped += code;
+                } else {
+                    escaped += c;
+                }
+        }
+    }
+    return escaped;
+}
+
+int64_t RunHeadless(engine::Runtime& runtime, const Options& options) {
+    int64_t frames = options.frames.value_or(DefaultHeadlessFrames);
+    if (options.seconds) {
+        frames = static_cast<int64_t>(std::ceil(*options.seconds / HeadlessFrameSeconds - 1e-9));
+    }
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        runtime.RunFrame(HeadlessFrameSeconds);
+    }
+    return frames;
+}
+
+int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
+    int64_t frames = 0;
+    double last = engine::PlatformWindow::MonotonicSeconds();
+    bool inBackground = false;
+    while (true) {
+        engine::PlatformEvents events = window.PumpEvents();
+        if (events.quitRequested) {
+            break;
+        }
+        if (events.wentToBackground && !inBackground) {
+            inBackground = true;
+            runtime.SendApplicationPause(true);
+        }
+        if (events.cameToForeground && inBackground) {
+            inBackground = false;
+            runtime.SendApplicationPause(false);
+        }
+        const double now = engine::PlatformWindow::MonotonicSeconds();
+        const float delta = std::min(static_cast<float>(now - last), LongestFrameSeconds);
+        last = now;
+        runtime.RunFrame(delta);
+        window.Present();
+        ++frames;
+
+        const engine::Clock& clock = runtime.GetClock();
+        if (!clock.vSync && clock.targetFrameRate > 0) {
+            const double frameEnd = now + 1.0 / clock.targetFrameRate;
+            engine::PlatformWindow::SleepSeconds(frameEnd -
+                                                 engine::PlatformWindow::MonotonicSeconds());
+        }
+    }
+    return frames;
+}
+
+}  // namespace
+
+std::string BuildReportJson(int64_t frames, double wallSeconds) {
+    engine::Runtime& runtime = engine::Runtime::Current();
+    std::string json = "{\"scene\":\"" + EscapeJson(runtime.ActiveScene().Name()) + "\"";
+    json += ",\"buildIndex\":" + std::to_string(runtime.ActiveScene().BuildIndex());
+    if (game::RestaurantManager* manager = game::RestaurantManager::Instance()) {
+        const game::RestaurantData& data = manager->Data();
+        json += ",\"money\":" + std::to_string(data.Money);
+        json += ",\"purchases\":" + std::to_string(data.UnlockCount);
+        json += ",\"finished\":" + std::string(data.IsUnlocked ? "true" : "false");
+        json += ",\"upgrades\":{\"EmployeeSpeed\":" + std::to_string(data.EmployeeSpeed) +
+                ",\"EmployeeCapacity\":" + std::to_string(data.EmployeeCapacity) +
+                ",\"EmployeeAmount\":" + std::to_string(data.EmployeeAmount) +
+                ",\"PlayerSpeed\":" + std::to_string(data.PlayerSpeed) +
+                ",\"PlayerCapacity\":" + std::to_string(data.PlayerCapacity) +
+                ",\"Profit\":" + std::to_string(data.Profit) + "}";
+    }
+    json += ",\"liveObjects\":" + std::to_string(runtime.LiveObjectCount());
+    json += ",\"frames\":" + std::to_string(frames);
+    char wall[32];
+    std::snprintf(wall, sizeof wall, "%.3f", wallSeconds);
+    json += ",\"elapsedWallSeconds\":" + std::string(wall) + "}";
+    return json;
+}
+
+int RunGame(const Options& options) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    if (!engine::DataFolder::Initialize(options.dataDir)) {
+        return 1;
+    }
+    engine::Random::Shared().Seed(options.seed);
+
+    engine::Runtime runtime;
+    engine::ContentLibrary content(ContentDirectory(options));
+    if (!content.LoadBuildList()) {
+        engine::Log::Error("The game's content could not be read from " + content.Directory() +
+                           "; pass --content with the content folder.");
+        return 1;
+    }
+    runtime.SetSceneSource(&content);
+    const int scene = options.scene.value_or(FirstRestaurantIndex);
+    if (scene >= content.SceneCount()) {
+        engine::Log::Error("--scene " + std::to_string(scene) + " is not in the build: it has " +
+                           std::to_string(content.SceneCount()) + " scenes (0 to " +
+                           std::to_string(content.SceneCount() - 1) + ").");
+        return 2;
+    }
+    if (!runtime.LoadSceneNow(scene)) {
+        return 1;
+    }
+
+    int64_t frames = 0;
+    if (options.headless) {
+        frames = RunHeadless(runtime, options);
+    } else {
+        std::unique_ptr<engine::PlatformWindow> window =
+            engine::PlatformWindow::Open("Stack & Serve", 540, 960);
+        if (!window) {
+            return 1;
+        }
+        frames = RunWindowed(runtime, *window);
+    }
+    // Quitting is going to the background for good: the pause hook saves what was earned.
+    runtime.SendApplicationPause(true);
+
+    if (options.reportJson) {
+        const double wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::cout << BuildReportJson(frames, wallSeconds) << std::endl;
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,110 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+template <class Integer>
+bool ParseInteger(const std::string& text, Integer& out) {
+    const char* end = text.data() + text.size();
+    auto [at, error] = std::from_chars(text.data(), end, out);
+    return error == std::errc() && at == end && !text.empty();
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(text, &used);
+        return used == text.size() && std::isfinite(out);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "usage: stackserve [options]\n"
+           "  --headless          run without window or sound, at a fixed 1/60 s per frame\n"
+           "  --frames N          headless: run N frames (default 600)\n"
+           "  --seconds S         headless: run S seconds of game time instead\n"
+           "  --scene K           open the scene with build index K (default: 1)\n"
+           "  --data-dir D        keep saves and settings in D\n"
+           "  --content DIR       read the game's content from DIR\n"
+           "  --seed S            seed the game's random source (default 1)\n"
+           "  --report json       print a JSON report as the last line of output\n"
+           "  --debug             enable the debug cheats\n"
+           "  --help              show this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
+    Options options;
+    auto refuse = [](std::string why) { return ParseResult{std::nullopt, std::move(why)}; };
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& flag = arguments[index];
+        auto value = [&](std::string& out) {
+            if (index + 1 >= arguments.size()) {
+                return false;
+            }
+            out = arguments[++index];
+            return true;
+        };
+        std::string text;
+        if (flag == "--headless") {
+            options.headless = true;
+        } else if (flag == "--debug") {
+            options.debug = true;
+        } else if (flag == "--help" || flag == "-h") {
+            options.help = true;
+        } else if (flag == "--frames") {
+            int64_t frames = 0;
+            if (!value(text) || !ParseInteger(text, frames) || frames < 0) {
+                return refuse("--frames needs a whole number of frames, 0 or more");
+            }
+            options.frames = frames;
+        } else if (flag == "--seconds") {
+            double seconds = 0;
+            if (!value(text) || !ParseSeconds(text, seconds) || seconds < 0) {
+                return refuse("--seconds needs a number of seconds, 0 or more");
+            }
+            options.seconds = seconds;
+        } else if (flag == "--scene") {
+            int scene = 0;
+            if (!value(text) || !ParseInteger(text, scene) || scene < 0) {
+                return refuse("--scene needs a build index, 0 or more");
+            }
+            options.scene = scene;
+        } else if (flag == "--seed") {
+            if (!value(text) || !ParseInteger(text, options.seed)) {
+                return refuse("--seed needs a whole number, 0 or more");
+            }
+        } else if (flag == "--data-dir") {
+            if (!value(options.dataDir) || options.dataDir.empty()) {
+                return refuse("--data-dir needs a folder");
+            }
+        } else if (flag == "--content") {
+            if (!value(options.contentDir) || options.contentDir.empty()) {
+                return refuse("--content needs a folder");
+            }
+        } else if (flag == "--report") {
+            if (!value(text) || text != "json") {
+                return refuse("--report takes one format: json");
+            }
+            options.reportJson = true;
+        } else {
+            return refuse("unknown option '" + flag + "'");
+        }
+    }
+    if (options.frames && options.seconds) {
+        return refuse("give --frames or --seconds, not both");
+    }
+    if ((options.frames || options.seconds) && !options.headless) {
+        return refuse("--frames and --seconds need --headless");
+    }
+    return ParseResult{options, ""};
+}
+
+}  // namespace app

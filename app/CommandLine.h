@@ -1,0 +1,32 @@
+// The executable's command line: parsed into options, or refused with a reason and the usage.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::optional<int64_t> frames;    // headless: frames to run
+    std::optional<double> seconds;    // headless: game seconds to run (instead of frames)
+    std::optional<int> scene;         // build index to open; default: the first restaurant
+    std::string dataDir;              // empty: STACKSERVE_DATA_DIR or the platform folder
+    std::string contentDir;           // empty: STACKSERVE_CONTENT_DIR or the source tree's
+    uint64_t seed = 1;
+    bool reportJson = false;
+    bool debug = false;               // enables cheats such as the "DebugMoney" button
+    bool help = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // empty when the command line is refused
+    std::string error;               // why it was refused
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+std::string Usage();
+
+}  // namespace app

@@ -1,0 +1,243 @@
+#include "game/core/RestaurantManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Locale.h"
+#include "game/core/SaveSystem.h"
+#include "game/stations/Unlockable.h"
+
+namespace game {
+
+STACKSERVE_REGISTER_COMPONENT(RestaurantManager);
+
+engine::Ref<RestaurantManager> RestaurantManager::instance;
+
+namespace {
+
+// `value` (at least 1) with at most two decimals, trailing zeros dropped. Like the phone
+// runtimes' "0.##", the float is first taken to 7 significant digits and then rounded half
+// away from zero, so 1.005f shows as 1.01.
+std::string FormatUpToTwoDecimals(float value) {
+    char scientific[32];
+    std::snprintf(scientific, sizeof scientific, "%.6e", static_cast<double>(value));
+    // "d.dddddde+XX": seven significant digits and a decimal exponent.
+    std::string digits = std::string(1, scientific[0]) + std::string(scientific + 2, 6);
+    int integerDigits = std::atoi(scientific + 9) + 1;
+    const int kept = integerDigits + 2;
+    if (kept < static_cast<int>(digits.size())) {
+        const bool roundUp = digits[static_cast<size_t>(kept)] >= '5';
+        digits.resize(static_cast<size_t>(kept));
+        for (int at = kept - 1; roundUp && at >= -1; --at) {
+            if (at < 0) {
+                digits.insert(digits.begin(), '1');
+                ++integerDigits;
+                break;
+            }
+            if (digits[static_cast<size_t>(at)] == '9') {
+                digits[static_cast<size_t>(at)] = '0';
+            } else {
+                ++digits[static_cast<size_t>(at)];
+                break;
+            }
+        }
+    }
+    digits.resize(static_cast<size_t>(integerDigits + 2), '0');
+    std::string whole = digits.substr(0, static_cast<size_t>(integerDigits));
+    std::string fraction = digits.substr(static_cast<size_t>(integerDigits));
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    return fraction.empty() ? whole : whole + engine::Locale::DecimalSeparator() + fraction;
+}
+
+}  // namespace
+
+void RestaurantManager::DeclareFields(engine::FieldVisitor& fields) {
+    Behaviour::DeclareFields(fields);
+    fields.Field("baseUpgradePrice", baseUpgradePrice);
+    fields.Field("upgradeGrowthFactor", upgradeGrowthFactor);
+    fields.Field("baseUnlockPrice", baseUnlockPrice);
+    fields.Field("unlockGrowthFactor", unlockGrowthFactor);
+    fields.Field("startingMoney", startingMoney);
+    fields.Field("foodOffset", foodOffset);
+    fields.Field("trashOffset", trashOffset);
+    fields.Field("packageOffset", packageOffset);
+    fields.Field("employeePoint", employeePoint);
+    fields.Field("employeeTemplate", employeeTemplate);
+    fields.Field("employeeSpawnRadius", employeeSpawnRadius);
+    fields.Field("unlockableBuyer", unlockableBuyer);
+    fields.Field("unlockables", unlockables);
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+void RestaurantManager::Awake() {
+    instance = this;
+    restaurantId = engine::Runtime::Current().ActiveScene().Name();
+    data = SaveSystem::LoadData<RestaurantData>(restaurantId);
+    if (!data) {
+        data.emplace(restaurantId, startingMoney);  // a first visit; saved at the next save point
+    }
+    AdjustMoney(0);
+    for (int32_t hired = 0; hired < data->EmployeeAmount; ++hired) {
+        SpawnEmployee();
+    }
+}
+
+void RestaurantManager::Start() {
+    SaveSystem::SaveData(engine::Runtime::Current().ActiveScene().BuildIndex(), "LastSceneIndex");
+    for (int32_t index = 0; index < data->UnlockCount; ++index) {
+        if (static_cast<size_t>(index) >= unlockables.size()) {
+            engine::Log::Warning("The save of " + restaurantId + " has " +
+                                 std::to_string(data->UnlockCount) +
+                                 " purchases but the scene lists only " +
+                                 std::to_string(unlockables.size()) + ".");
+            break;
+        }
+        if (Unlockable* bought = unlockables[static_cast<size_t>(index)].Get()) {
+            bought->Unlock(false);
+        }
+    }
+    UpdateUnlockableBuyer();
+}
+
+void RestaurantManager::OnApplicationPause(bool) { SaveRecord(); }
+
+void RestaurantManager::SaveRecord() {
+    if (data) {
+        SaveSystem::SaveData(*data, restaurantId);
+    }
+}
+
+// ---- Money ----------------------------------------------------------------------------------
+
+void RestaurantManager::AdjustMoney(int32_t change) {
+    data->Money += static_cast<int64_t>(change);
+}
+
+std::string RestaurantManager::GetFormattedMoney(int64_t money) {
+    if (money <= 999) {
+        return std::to_string(money);
+    }
+    struct Step {
+        int64_t upTo;
+        float divisor;
+        const char* suffix;
+    };
+    static constexpr Step steps[] = {
+        {999'999, 1e3f, "k"}, {999'999'999, 1e6f, "m"}, {999'999'999'999, 1e9f, "b"}};
+    const float asFloat = static_cast<float>(money);
+    for (const Step& step : steps) {
+        if (money <= step.upTo) {
+            return FormatUpToTwoDecimals(asFloat / step.divisor) + step.suffix;
+        }
+    }
+    return FormatUpToTwoDecimals(asFloat / 1e12f) + "t";
+}
+
+float RestaurantManager::GetStackOffset(StackType type) const {
+    switch (type) {
+        case StackType::Food: return foodOffset;
+        case StackType::Trash: return trashOffset;
+        case StackType::Package: return packageOffset;
+        case StackType::None: break;
+    }
+    return 0.0f;
+}
+
+// ---- Purchases ------------------------------------------------------------------------------
+
+int32_t RestaurantManager::UnlockPrice() const {
+    // 32-bit float power and product, then whole units and a multiple of 5, ties to even.
+    const float growth = static_cast<float>(
+        std::pow(static_cast<double>(unlockGrowthFactor), static_cast<double>(unlockCount())));
+    const float price = static_cast<float>(baseUnlockPrice) * growth;
+    const float rounded = engine::RoundHalfToEvenF(price);
+    const float fifths = rounded / 5.0f;
+    return 5 * static_cast<int32_t>(engine::RoundHalfToEven(static_cast<double>(fifths)));
+}
+
+void RestaurantManager::UpdateUnlockableBuyer() {
+    const bool anyStation = std::any_of(unlockables.begin(), unlockables.end(),
+                                        [](const auto& entry) { return bool(entry); });
+    if (!anyStation) {
+        engine::Log::Warning(
+            "There are no unlockables present in the scene! Please add the necessary unlockable "
+            "items to proceed.");
+        return;
+    }
+    const size_t count = unlockables.size();
+    engine::SceneObject* buyer = unlockableBuyer.Get();
+    if (static_cast<size_t>(data->UnlockCount) < count) {
+        Unlockable* forSale = unlockables[static_cast<size_t>(data->UnlockCount)].Get();
+        if (forSale == nullptr) {
+            engine::Log::Error("Purchase " + std::to_string(data->UnlockCount) + " of " +
+                               restaurantId + " no longer exists; the pay point stays where it is.");
+        } else if (buyer != nullptr) {
+            buyer->GetTransform().SetPosition(forSale->GetBuyingPoint());
+            // The pay point's own price display arrives with the buyer behaviour.
+        }
+    } else {
+        data->IsUnlocked = true;
+        if (buyer != nullptr) {
+            buyer->SetActive(false);
+        }
+    }
+    if (OnUnlock.HasSubscribers()) {
+        OnUnlock.Invoke(static_cast<float>(data->UnlockCount) / static_cast<float>(count));
+    }
+}
+
+void RestaurantManager::BuyUnlockable() {
+    if (static_cast<size_t>(data->UnlockCount) >= unlockables.size()) {
+        engine::Log::Warning("BuyUnlockable: everything in " + restaurantId +
+                             " is already bought.");
+        return;
+    }
+    if (Unlockable* bought = unlockables[static_cast<size_t>(data->UnlockCount)].Get()) {
+        bought->Unlock(true);
+    }
+    data->UnlockCount += 1;
+    data->PaidAmount = 0;
+    UpdateUnlockableBuyer();
+    SaveRecord();
+}
+
+void RestaurantManager::PaidAmount(int32_t value) { data->PaidAmount = value; }
+
+void RestaurantManager::unlockCount(int32_t value) { data->UnlockCount = value; }
+
+// ---- Employees and leaving ------------------------------------------------------------------
+
+void RestaurantManager::SpawnEmployee() {
+    engine::SceneObject* point = employeePoint.Get();
+    if (!employeeTemplate || point == nullptr) {
+        engine::Log::Warning("RestaurantManager: cannot hire an employee in " + restaurantId +
+                             ": employeeTemplate or employeePoint is not set.");
+        return;
+    }
+    const engine::Vector2 offset = engine::Random::Shared().InsideUnitCircle();
+    const engine::Vector3 position =
+        point->GetTransform().Position() +
+        engine::Vector3(offset.x * employeeSpawnRadius, 0.0f, offset.y * employeeSpawnRadius);
+    engine::Instantiate(employeeTemplate, position, point->GetTransform().Rotation());
+}
+
+void RestaurantManager::LoadRestaurant(int buildIndex) {
+    engine::Runtime& runtime = engine::Runtime::Current();
+    if (buildIndex == runtime.ActiveScene().BuildIndex()) {
+        return;
+    }
+    // The screen fader will cover this step once it exists; until then the change is immediate.
+    SaveRecord();
+    runtime.LoadScene(buildIndex);
+}
+
+}  // namespace game

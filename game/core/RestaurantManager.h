@@ -1,0 +1,84 @@
+// The hub of a restaurant scene: the save record and money balance, item heights, employees,
+// the purchase list in buying order with the pay point, and leaving for another restaurant.
+// Other behaviours reach it through Instance().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/content/Template.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+#include "engine/core/SceneObject.h"
+#include "game/core/RestaurantData.h"
+#include "game/core/StackType.h"
+
+namespace game {
+
+class Unlockable;
+
+class RestaurantManager : public engine::Behaviour {
+public:
+    // The manager of the running restaurant scene; the last one created wins.
+    static RestaurantManager* Instance() { return instance.Get(); }
+
+    // Designer fields
+    int32_t baseUpgradePrice = 250;     // price of an upgrade's first level
+    float upgradeGrowthFactor = 1.5f;   // price growth per upgrade level
+    int32_t baseUnlockPrice = 75;       // price of the first purchase
+    float unlockGrowthFactor = 1.1f;    // price growth per purchase made
+    int64_t startingMoney = 1000;       // balance of a first visit
+    float foodOffset = 0.35f;           // world units: height of one item in a carried stack
+    float trashOffset = 0.18f;
+    float packageOffset = 0.3f;
+    engine::ObjectRef employeePoint;    // where hired employees appear
+    engine::TemplateRef employeeTemplate;
+    float employeeSpawnRadius = 3.0f;   // world units around employeePoint
+    engine::ObjectRef unlockableBuyer;  // the pay point for the next purchase
+    std::vector<engine::Ref<Unlockable>> unlockables;  // every purchase, in buying order
+
+    // Events
+    engine::Event<> OnUpgrade;       // after an upgrade purchase
+    engine::Event<float> OnUnlock;   // purchase progress [0, 1]
+
+    // Money
+    void AdjustMoney(int32_t change);  // no clamping, no save
+    int64_t GetMoney() const { return data ? data->Money : 0; }
+    // Short money text: 999, 1k, 1.5k, 1.23k, 1000k, 1m, 2.5b ... in the device's locale.
+    static std::string GetFormattedMoney(int64_t money);
+    float GetStackOffset(StackType type) const;
+
+    // Purchases
+    void UpdateUnlockableBuyer();
+    void BuyUnlockable();
+    int32_t UnlockPrice() const;  // of the purchase for sale
+    int32_t PaidAmount() const { return data ? data->PaidAmount : 0; }
+    void PaidAmount(int32_t value);
+    int32_t unlockCount() const { return data ? data->UnlockCount : 0; }
+    void unlockCount(int32_t value);
+
+    void SpawnEmployee();
+    // Leaves for the restaurant with that build index, saving first; the current one is ignored.
+    void LoadRestaurant(int buildIndex);
+    // Writes the record now (after purchases, upgrades, rewards, pauses).
+    void SaveRecord();
+
+    // The live record; empty only before Awake.
+    RestaurantData& Data() { return *data; }
+    const std::string& restaurantID() const { return restaurantId; }
+
+    // Hooks
+    void DeclareFields(engine::FieldVisitor& fields) override;
+    void Awake() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    static engine::Ref<RestaurantManager> instance;
+    std::optional<RestaurantData> data;
+    std::string restaurantId;
+};
+
+}  // namespace game

@@ -1,0 +1,326 @@
+// Save files: round trips, every way a file can be damaged, backups and failed writes. Each
+// test works in its own temporary folder.
+#include "engine/platform/SaveFile.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Status = SaveFileReadResult::Status;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "stackserve-save-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "could not create a temporary folder";
+        }
+        path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> Payload(int32_t coins, const std::string& name) {
+    ByteWriter writer;
+    writer.WriteInt32(coins);
+    writer.WriteString(name);
+    writer.WriteBool(true);
+    return writer.Data();
+}
+
+TEST(SaveFile, EncodedLayoutIsFixed) {
+    const std::vector<uint8_t> expected = {
+        'S',  'S',  'A',  'V',   // magic
+        0x01, 0x00,              // format version
+        'R',  'E',  'S',  'T',   // kind
+        0x03, 0x00, 0x00, 0x00,  // payload length
+        0x01, 0x02, 0x03,        // payload
+        0x01, 0xB8, 0x4B, 0x19,  // CRC-32 of the above, as zlib computes it
+    };
+    EXPECT_EQ(EncodeSaveFile("REST", std::vector<uint8_t>{1, 2, 3}), expected);
+    EXPECT_TRUE(EncodeSaveFile("RES", std::vector<uint8_t>{1}).empty());
+}
+
+TEST(SaveFile, RoundTripsWithoutLogging) {
+    std::vector<uint8_t> large(200000);
+    for (size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<uint8_t>(i * 31);
+    }
+    const std::vector<std::vector<uint8_t>> payloads = {{}, Payload(42, "Ada's Diner"), large};
+    for (const auto& payload : payloads) {
+        SCOPED_TRACE(payload.size());
+        TempFolder folder;
+        const std::string path = folder.File("Restaurant01.dat");
+        LogCapture capture;
+        ASSERT_TRUE(WriteSaveFile(path, "REST", payload));
+        const SaveFileReadResult result = ReadSaveFile(path, "REST");
+        EXPECT_EQ(result.status, Status::Loaded);
+        EXPECT_EQ(result.payload, payload);
+        EXPECT_TRUE(capture.Lines().empty());
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_FALSE(fs::exists(path + ".bak"));  // nothing older to keep yet
+    }
+}
+
+TEST(SaveFile, DecodeNamesEachKindOfDamage) {
+    const std::vector<uint8_t> good = EncodeSaveFile("REST", Payload(7, "Bo"));
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"shorter than any save", [](auto& b) { b.resize(10); }, "too short"},
+        {"last byte cut off", [](auto& b) { b.pop_back(); }, "truncated"},
+        {"length claims more", [](auto& b) { b[10] += 1; }, "truncated"},
+        {"wrong magic", [](auto& b) { b[0] = 'X'; }, "wrong magic"},
+        {"newer version", [](auto& b) { b[4] = 2; }, "version 2"},
+        {"trailing byte", [](auto& b) { b.push_back(0); }, "1 unexpected bytes"},
+        {"payload byte changed", [](auto& b) { b[15] ^= 0x10; }, "checksum"},
+        {"kind byte changed", [](auto& b) { b[7] ^= 0x10; }, "checksum"},
+        {"another kind of save", [](auto& b) { b = EncodeSaveFile("INT ", Payload(7, "Bo")); },
+         "holds a 'INT ' save"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::vector<uint8_t> bytes = good;
+        testCase.damage(bytes);
+        std::vector<uint8_t> payload = {9, 9};
+        std::string reason;
+        EXPECT_FALSE(DecodeSaveFile(bytes, "REST", payload, reason));
+        EXPECT_TRUE(payload.empty());
+        EXPECT_NE(reason.find(testCase.reason), std::string::npos) << reason;
+    }
+}
+
+// Puts `damaged` at the save path (with or without a good backup) and checks the whole
+// recovery: one warning, the evidence moved aside, the backup loaded and restored.
+void ExpectDamageHandled(const std::vector<uint8_t>& damaged, bool withBackup) {
+    SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    const std::vector<uint8_t> older = Payload(10, "Yesterday");
+    if (withBackup) {
+        WriteBytes(path + ".bak", EncodeSaveFile("REST", older));
+    }
+    WriteBytes(path, damaged);
+
+    LogCapture capture;
+    const SaveFileReadResult result = ReadSaveFile(path, "REST");
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.CountContaining(LogLevel::Warning, "Save file " + path + " is unusable"), 1)
+        << capture.Lines()[0].text;
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), damaged);
+
+    if (withBackup) {
+        EXPECT_EQ(result.status, Status::RecoveredFromBackup);
+        EXPECT_EQ(result.payload, older);
+        EXPECT_EQ(ReadBytes(path), EncodeSaveFile("REST", older));
+        const SaveFileReadResult again = ReadSaveFile(path, "REST");
+        EXPECT_EQ(again.status, Status::Loaded);
+        EXPECT_EQ(again.payload, older);
+        EXPECT_EQ(capture.Lines().size(), 1u);
+    } else {
+        EXPECT_EQ(result.status, Status::Unreadable);
+        EXPECT_TRUE(result.payload.empty());
+        EXPECT_FALSE(fs::exists(path));
+    }
+}
+
+TEST(SaveFile, TruncationAtEveryLengthIsRecovered) {
+    const std::vector<uint8_t> good = EncodeSaveFile("REST", Payload(99, "Today"));
+    for (bool withBackup : {false, true}) {
+        for (size_t length = 0; length < good.size(); ++length) {
+            SCOPED_TRACE("kept " + std::to_string(length) + " bytes");
+            ExpectDamageHandled({good.begin(), good.begin() + static_cast<long>(length)},
+                                withBackup);
+        }
+    }
+}
+
+TEST(SaveFile, FlippedByteAtEveryPositionIsRecovered) {
+    const std::vector<uint8_t> good = EncodeSaveFile("REST", Payload(99, "Today"));
+    for (bool withBackup : {false, true}) {
+        for (size_t position = 0; position < good.size(); ++position) {
+            SCOPED_TRACE("flipped byte " + std::to_string(position));
+            std::vector<uint8_t> damaged = good;
+            damaged[position] ^= 0xFF;
+            ExpectDamageHandled(damaged, withBackup);
+        }
+    }
+}
+
+TEST(SaveFile, WrongKindIsRefused) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    ASSERT_TRUE(WriteSaveFile(path, "INT ", Payload(1, "interior")));
+    LogCapture capture;
+    const SaveFileReadResult result = ReadSaveFile(path, "REST");
+    EXPECT_EQ(result.status, Status::Unreadable);
+    EXPECT_TRUE(result.payload.empty());
+    EXPECT_EQ(capture.CountContaining(LogLevel::Warning, "holds a 'INT ' save, not 'REST'"), 1);
+    EXPECT_TRUE(fs::exists(path + ".corrupt"));
+}
+
+TEST(SaveFile, MissingFileIsAFreshStartEvenWithABackup) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    WriteBytes(path + ".bak", EncodeSaveFile("REST", Payload(5, "old")));
+    LogCapture capture;
+    const SaveFileReadResult result = ReadSaveFile(path, "REST");
+    EXPECT_EQ(result.status, Status::Missing);
+    EXPECT_TRUE(result.payload.empty());
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(SaveFile, EachSaveKeepsThePreviousOneAsBackup) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    const auto first = Payload(1, "first");
+    const auto second = Payload(2, "second");
+    const auto third = Payload(3, "third");
+    LogCapture capture;
+    ASSERT_TRUE(WriteSaveFile(path, "REST", first));
+    ASSERT_TRUE(WriteSaveFile(path, "REST", second));
+    EXPECT_EQ(ReadBytes(path), EncodeSaveFile("REST", second));
+    EXPECT_EQ(ReadBytes(path + ".bak"), EncodeSaveFile("REST", first));
+
+    ASSERT_TRUE(WriteSaveFile(path, "REST", third));
+    EXPECT_EQ(ReadBytes(path), EncodeSaveFile("REST", third));
+    EXPECT_EQ(ReadBytes(path + ".bak"), EncodeSaveFile("REST", second));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_FALSE(fs::exists(path + ".bak.tmp"));
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
+// Otherwise one bad write followed by one good one would leave no good copy behind the new
+// save.
+TEST(SaveFile, AnUnusableCurrentFileNeverReplacesTheBackup) {
+    const std::vector<std::vector<uint8_t>> unusable = {
+        {'g', 'a', 'r', 'b', 'a', 'g', 'e'},
+        EncodeSaveFile("INT ", Payload(1, "other kind")),
+    };
+    for (const auto& current : unusable) {
+        TempFolder folder;
+        const std::string path = folder.File("Restaurant01.dat");
+        const auto backup = EncodeSaveFile("REST", Payload(1, "good"));
+        WriteBytes(path + ".bak", backup);
+        WriteBytes(path, current);
+        ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(2, "new")));
+        EXPECT_EQ(ReadBytes(path + ".bak"), backup);
+        EXPECT_EQ(ReadBytes(path), EncodeSaveFile("REST", Payload(2, "new")));
+    }
+}
+
+TEST(SaveFile, FailedSaveKeepsThePreviousSave) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    const auto previous = EncodeSaveFile("REST", Payload(1, "previous"));
+    ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(1, "previous")));
+    fs::create_directory(path + ".tmp");  // the temp file cannot be created
+
+    LogCapture capture;
+    EXPECT_FALSE(WriteSaveFile(path, "REST", Payload(2, "lost")));
+    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.CountContaining(LogLevel::Error, "Could not save " + path + ": "), 1);
+    EXPECT_EQ(capture.CountContaining(LogLevel::Error, "Is a directory; the previous save is kept"),
+              1);
+    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_FALSE(fs::exists(path + ".bak"));
+    EXPECT_EQ(ReadSaveFile(path, "REST").status, Status::Loaded);
+}
+
+TEST(SaveFile, FailedSaveLeavesNoTempFileBehind) {
+    struct Case {
+        const char* name;
+        const char* file;
+        bool makeDirectoryAtPath;
+    };
+    const Case cases[] = {
+        {"folder does not exist", "missing/Restaurant01.dat", false},
+        {"a folder sits at the save path", "Restaurant01.dat", true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TempFolder folder;
+        const std::string path = folder.File(testCase.file);
+        if (testCase.makeDirectoryAtPath) {
+            fs::create_directory(path);
+        }
+        LogCapture capture;
+        EXPECT_FALSE(WriteSaveFile(path, "REST", Payload(1, "x")));
+        EXPECT_EQ(capture.CountContaining(LogLevel::Error, "Could not save " + path), 1);
+        EXPECT_EQ(capture.CountContaining(LogLevel::Error, "nothing was saved"), 1);
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_EQ(fs::is_directory(path), testCase.makeDirectoryAtPath);
+    }
+}
+
+TEST(SaveFile, EarlierDamagedCopiesAreNeverOverwritten) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    const std::vector<std::string> suffixes = {".corrupt", ".corrupt1", ".corrupt2"};
+    for (size_t i = 0; i < suffixes.size(); ++i) {
+        WriteBytes(path, {static_cast<uint8_t>('a' + i)});
+        LogCapture capture;
+        EXPECT_EQ(ReadSaveFile(path, "REST").status, Status::Unreadable);
+    }
+    for (size_t i = 0; i < suffixes.size(); ++i) {
+        EXPECT_EQ(ReadBytes(path + suffixes[i]),
+                  std::vector<uint8_t>{static_cast<uint8_t>('a' + i)});
+    }
+}
+
+TEST(SaveFile, DamagedBackupTooGivesUnreadable) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    WriteBytes(path, {'x'});
+    WriteBytes(path + ".bak", {'y'});
+    LogCapture capture;
+    const SaveFileReadResult result = ReadSaveFile(path, "REST");
+    EXPECT_EQ(result.status, Status::Unreadable);
+    EXPECT_TRUE(result.payload.empty());
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.CountContaining(LogLevel::Warning, "the backup " + path + ".bak is unusable"),
+              1);
+    EXPECT_EQ(ReadBytes(path + ".bak"), std::vector<uint8_t>{'y'});
+}
+
+}  // namespace
+}  // namespace engine
