@@ -1,0 +1,72 @@
+#include "tests/support/EngineFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Random.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/SettingsStore.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stackserve-test-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream input(path, std::ios::binary);
+    std::stringstream text;
+    text << input.rdbuf();
+    return text.str();
+}
+
+void EngineFixture::SetUp() {
+    ASSERT_TRUE(engine::DataFolder::Initialize(dataDir.Path()));
+    engine::SettingsStore::ResetShared();
+    engine::Random::Shared().Seed(1);
+    runtime = std::make_unique<engine::Runtime>();
+}
+
+void EngineFixture::TearDown() {
+    runtime.reset();
+    content.reset();
+    engine::SettingsStore::ResetShared();
+}
+
+void EngineFixture::WriteContent(const std::string& relativePath, const std::string& text) {
+    WriteTextFile(contentDir.Path() + "/" + relativePath, text);
+}
+
+engine::ContentLibrary& EngineFixture::UseContent(const std::vector<std::string>& scenes) {
+    std::string list;
+    for (const std::string& scene : scenes) {
+        list += (list.empty() ? "\"" : ", \"") + scene + "\"";
+    }
+    WriteContent("build.json", "{\"scenes\": [" + list +
+                                   "], \"layers\": [\"Default\", \"Entrance\"], "
+                                   "\"tags\": [\"Player\"]}");
+    content = std::make_unique<engine::ContentLibrary>(contentDir.Path());
+    EXPECT_TRUE(content->LoadBuildList());
+    runtime->SetSceneSource(content.get());
+    return *content;
+}
+
+void EngineFixture::StepFrames(int count, float seconds) {
+    for (int frame = 0; frame < count; ++frame) {
+        runtime->RunFrame(seconds);
+    }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,49 @@
+// Test fixture: a fresh runtime, a fresh data folder and a scratch content folder per test,
+// with frames stepped at a fixed time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Runtime.h"
+
+namespace testing_support {
+
+// A temporary folder removed with everything in it when the test ends.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+};
+
+void WriteTextFile(const std::string& path, const std::string& text);
+std::string ReadTextFile(const std::string& path);
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file under the scratch content folder, e.g. "scenes/Test.json".
+    void WriteContent(const std::string& relativePath, const std::string& text);
+    // A build list naming `scenes`, then a fresh library over the scratch folder.
+    engine::ContentLibrary& UseContent(const std::vector<std::string>& scenes);
+    void StepFrames(int count, float seconds = 1.0f / 60.0f);
+
+    TempDir dataDir;
+    TempDir contentDir;
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<engine::ContentLibrary> content;
+};
+
+}  // namespace testing_support
