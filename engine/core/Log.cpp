@@ -26,8 +26,13 @@ spdlog::logger& Console() {
     return *logger;
 }
 
+bool consoleEnabled = true;
+
 void Write(LogLevel level, std::string_view text) {
     DeliverToCaptures(level, text);
+    if (!consoleEnabled) {
+        return;
+    }
     switch (level) {
         case LogLevel::Info: Console().info("{}", text); break;
         case LogLevel::Warning: Console().warn("{}", text); break;
@@ -54,6 +59,7 @@ void SetConsoleLevel(LogLevel level) {
         case LogLevel::Error: Console().set_level(spdlog::level::err); break;
     }
 }
+void SetConsoleEnabled(bool enabled) { consoleEnabled = enabled; }
 }  // namespace Log
 
 LogCapture::LogCapture() { Captures().push_back(this); }

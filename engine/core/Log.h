@@ -16,6 +16,8 @@ void Warning(std::string_view message);
 void Error(std::string_view message);
 // Lines below this level are not printed (they still reach captures). Default: Info.
 void SetConsoleLevel(LogLevel level);
+// Stops or restarts printing altogether (fuzzers, benchmarks); captures still see every line.
+void SetConsoleEnabled(bool enabled);
 }  // namespace Log
 
 void DeliverToCaptures(LogLevel level, std::string_view text);  // for the log backend only
