@@ -27,7 +27,8 @@ json ReadJsonFile(const std::string& path, std::vector<std::string>& errors) {
     text << input.rdbuf();
     try {
         return json::parse(text.str());
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
+        // parse_error, and out_of_range for numbers too large to hold
         errors.push_back(path + ": not valid JSON: " + error.what());
         return nullptr;
     }
@@ -135,10 +136,15 @@ bool ContentLibrary::BuildScene(int buildIndex, Scene& scene) {
                     errors.push_back(path + ": unknown key '" + key + "'");
                 }
             }
-            for (const json& object : description["objects"]) {
-                builder.Build(object, nullptr, "", ReferenceBase{&scene, nullptr});
+            try {
+                for (const json& object : description["objects"]) {
+                    builder.Build(object, nullptr, "", ReferenceBase{&scene, nullptr});
+                }
+                builder.ResolveReferences();
+            } catch (const json::exception& error) {
+                // A value the checks above let through; reported, never a crash.
+                errors.push_back(path + ": unreadable content: " + error.what());
             }
-            builder.ResolveReferences();
         }
     }
     errors.insert(errors.end(), builder.Errors().begin(), builder.Errors().end());
@@ -201,8 +207,12 @@ TemplateRef ContentLibrary::FindTemplate(const std::string& name) {
     {
         Runtime::BuildScope scope(runtime);
         Scene* previous = runtime.SetBuildTarget(&scratch);
-        builder.BuildTemplate(*created, nullptr, "");
-        builder.ResolveReferences();
+        try {
+            builder.BuildTemplate(*created, nullptr, "");
+            builder.ResolveReferences();
+        } catch (const json::exception& error) {
+            builder.AddError("", std::string("unreadable content: ") + error.what());
+        }
         runtime.SetBuildTarget(previous);
     }
     while (scratch.RootCount() > 0) {

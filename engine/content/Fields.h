@@ -19,6 +19,23 @@ namespace engine {
 // An RGBA colour, each channel in [0, 1].
 using Color = glm::vec4;
 
+// An asset named in content (an audio clip, a model). T provides
+// `static const T* FindAsset(const std::string& name)` and `static constexpr const char* AssetKind`.
+template <class T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    AssetRef(const T* asset, std::string name) : asset(asset), name(std::move(name)) {}
+    const T* Get() const { return asset; }
+    const T* operator->() const { return asset; }
+    explicit operator bool() const { return asset != nullptr; }
+    const std::string& Name() const { return name; }
+
+private:
+    const T* asset = nullptr;
+    std::string name;
+};
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -57,6 +74,14 @@ public:
                 return component != nullptr;
             });
     }
+    template <class T>
+    void Field(std::string_view name, AssetRef<T>& value) {
+        AssetField(name, T::AssetKind, [&value](const std::string& assetName) {
+            const T* asset = T::FindAsset(assetName);
+            value = AssetRef<T>(asset, assetName);
+            return asset != nullptr;
+        });
+    }
     // An enumeration written in content by name; `names[i]` names the value i.
     template <class E>
         requires std::is_enum_v<E>
@@ -75,6 +100,9 @@ protected:
                                         std::function<bool(SceneObject&)> append) = 0;
     virtual void EnumField(std::string_view name, int& value,
                            const std::vector<std::string_view>& names) = 0;
+    // `resolve` looks the named asset up and returns false when there is none.
+    virtual void AssetField(std::string_view name, std::string_view kind,
+                            std::function<bool(const std::string&)> resolve) = 0;
 };
 
 }  // namespace engine

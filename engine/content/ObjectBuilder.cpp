@@ -253,6 +253,19 @@ protected:
         Problem(name, "expected one of " + allowed + ", got " + found->dump());
     }
 
+    void AssetField(std::string_view name, std::string_view kind,
+                    std::function<bool(const std::string&)> resolve) override {
+        const json* found = Take(name);
+        if (found == nullptr) {
+            return;
+        }
+        if (!found->is_string()) {
+            Mismatch(name, *found, "the name of " + std::string(kind));
+        } else if (!found->get<std::string>().empty() && !resolve(found->get<std::string>())) {
+            Problem(name, "no " + std::string(kind) + " named '" + found->get<std::string>() + "'");
+        }
+    }
+
 private:
     const json* Take(std::string_view name) {
         auto found = fields.find(std::string(name));

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -43,6 +44,9 @@ public:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnAnimatorIK(int /*layerIndex*/) {}
+    // An event keyed into an animation clip (a footstep); `clipWeight` is the blend weight
+    // [0, 1] of the clip that raised it.
+    virtual void OnAnimationEvent(std::string_view /*name*/, float /*clipWeight*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}

@@ -35,6 +35,11 @@ Runtime::~Runtime() {
     }
     activeScene.reset();
     persistentScene.reset();
+    phaseHandlers = {};
+    // Newest first: a service may use one created before it.
+    while (!services.empty()) {
+        services.pop_back();
+    }
     current = nullptr;
 }
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -31,6 +33,14 @@ enum class FramePhase {
     Draw,
 };
 inline constexpr int FramePhaseCount = 6;
+
+// An engine system that lives as long as the runtime (physics, tweens, navigation, audio,
+// input). Created on first use; destroyed after every object, so components can still
+// unregister from it in their destructors.
+class RuntimeService {
+public:
+    virtual ~RuntimeService() = default;
+};
 
 // Builds scenes by build index: the content library implements it.
 class SceneSource {
@@ -55,6 +65,28 @@ public:
 
     // Frame loop
     void RunFrame(float unscaledDeltaSeconds);
+    // The runtime's one T, created on first use with T(Runtime&).
+    template <class T>
+    T& GetService() {
+        for (auto& [type, service] : services) {
+            if (type == typeid(T)) {
+                return static_cast<T&>(*service);
+            }
+        }
+        auto created = std::make_unique<T>(*this);
+        T& result = *created;
+        services.emplace_back(std::type_index(typeid(T)), std::move(created));
+        return result;
+    }
+    template <class T>
+    T* FindService() {
+        for (auto& [type, service] : services) {
+            if (type == typeid(T)) {
+                return static_cast<T*>(service.get());
+            }
+        }
+        return nullptr;
+    }
     // Systems (physics, tweens, animators, ads, drawing) hook into their phase of the frame.
     void AddPhaseHandler(FramePhase phase, std::function<void()> handler);
     Clock& GetClock() { return clock; }
@@ -184,6 +216,7 @@ private:
     std::vector<DelayedCall> delayedCalls;
 
     std::array<std::vector<std::function<void()>>, FramePhaseCount> phaseHandlers;
+    std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeService>>> services;
 };
 
 // Game-facing helpers on the current runtime.
