@@ -45,9 +45,22 @@ Template::Template(std::string name, std::string file, ContentLibrary& library,
 
 Template::~Template() = default;
 
-ContentLibrary::ContentLibrary(std::string directory) : directory(std::move(directory)) {}
+namespace {
+std::vector<ContentLibrary*>& LiveLibraries() {
+    static std::vector<ContentLibrary*> libraries;
+    return libraries;
+}
+}  // namespace
 
-ContentLibrary::~ContentLibrary() = default;
+ContentLibrary::ContentLibrary(std::string directory) : directory(std::move(directory)) {
+    LiveLibraries().push_back(this);
+}
+
+ContentLibrary::~ContentLibrary() { std::erase(LiveLibraries(), this); }
+
+ContentLibrary* ContentLibrary::Active() {
+    return LiveLibraries().empty() ? nullptr : LiveLibraries().back();
+}
 
 void ContentLibrary::ReportErrors(const std::vector<std::string>& errors) {
     lastErrors = errors;

@@ -17,6 +17,8 @@ class ContentLibrary final : public SceneSource {
 public:
     explicit ContentLibrary(std::string directory);
     ~ContentLibrary() override;
+    // The library most recently created and still alive (assets read their files through it).
+    static ContentLibrary* Active();
 
     // Reads build.json: scene names, layer names and tags. False (errors logged) when broken.
     bool LoadBuildList();

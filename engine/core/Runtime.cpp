@@ -62,6 +62,7 @@ void Runtime::RunFrame(float unscaledDeltaSeconds) {
     RunPhase(FramePhase::PlatformEvents);
     RunStartPass();
     RunPhase(FramePhase::Physics);
+    RunPhase(FramePhase::Navigation);
     RunUpdates();
     RunRoutines();
     RunDelayedCalls();

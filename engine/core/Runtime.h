@@ -3,7 +3,7 @@
 // test's); game code reaches it through the free functions below.
 //
 // Frame order (RunFrame):
-//   1 platform events   2 start pass        3 physics (trigger contacts)
+//   1 platform events   2 start pass        3 physics (trigger contacts), then navigation
 //   4 update            5 routines, delayed calls
 //   6 tweens            7 animators, then the IK pass      8 late update
 //   9 ad-network events 10 destroyed objects removed, a requested scene load, then drawing
@@ -27,12 +27,13 @@ namespace engine {
 enum class FramePhase {
     PlatformEvents,
     Physics,
+    Navigation,  // agents move after the trigger contacts, before the updates read them
     Tweens,
     Animation,
     AdEvents,
     Draw,
 };
-inline constexpr int FramePhaseCount = 6;
+inline constexpr int FramePhaseCount = 7;
 
 // An engine system that lives as long as the runtime (physics, tweens, navigation, audio,
 // input). Created on first use; destroyed after every object, so components can still

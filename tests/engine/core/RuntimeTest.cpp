@@ -53,6 +53,7 @@ TEST_F(RuntimeTest, FrameRunsItsStepsInTheDocumentedOrder) {
     Runtime& rt = *runtime;
     rt.AddPhaseHandler(FramePhase::PlatformEvents, [] { Journal().push_back("events"); });
     rt.AddPhaseHandler(FramePhase::Physics, [] { Journal().push_back("physics"); });
+    rt.AddPhaseHandler(FramePhase::Navigation, [] { Journal().push_back("navigation"); });
     rt.AddPhaseHandler(FramePhase::Tweens, [] { Journal().push_back("tweens"); });
     rt.AddPhaseHandler(FramePhase::Animation, [] { Journal().push_back("animation"); });
     rt.AddPhaseHandler(FramePhase::AdEvents, [] { Journal().push_back("ads"); });
@@ -73,13 +74,13 @@ TEST_F(RuntimeTest, FrameRunsItsStepsInTheDocumentedOrder) {
 
     StepFrames(1);
     EXPECT_EQ(TakeJournal(),
-              (std::vector<std::string>{"events", "a:start", "doomed:start", "physics", "a:update",
+              (std::vector<std::string>{"events", "a:start", "doomed:start", "physics", "navigation", "a:update",
                                         "doomed:update", "a:routine", "a:delayed", "tweens",
                                         "animation", "a:late", "doomed:late", "ads", "draw"}));
 
     Destroy(doomed);
     StepFrames(1);
-    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"events", "physics", "a:update",
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"events", "physics", "navigation", "a:update",
                                                        "a:routine", "tweens", "animation",
                                                        "a:late", "ads", "doomed:disable",
                                                        "doomed:destroy", "draw"}));
