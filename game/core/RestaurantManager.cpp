@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Locale.h"
+#include "engine/tween/Tween.h"
 #include "game/core/SaveSystem.h"
 #include "game/stations/Unlockable.h"
 
@@ -107,6 +108,9 @@ void RestaurantManager::Start() {
     }
     UpdateUnlockableBuyer();
 }
+
+// Leaving the scene: nothing may keep animating objects that are about to go.
+void RestaurantManager::OnDisable() { engine::Tweens::KillAll(); }
 
 void RestaurantManager::OnApplicationPause(bool) { SaveRecord(); }
 

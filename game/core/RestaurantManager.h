@@ -73,6 +73,7 @@ public:
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
     void OnApplicationPause(bool paused) override;
 
 private:
