@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/anim/AnimationGraph.h"
+#include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlatformWindow.h"
 #include "game/core/RestaurantManager.h"
@@ -38,9 +40,15 @@ std::string EscapeJson(const std::string& text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-            case '"': escaped += "\\\""; break;
-            case '\\': escaped += "\\\\"; break;
-            case '\n': escaped += "\\n"; break;
+            case '"':
+                escaped += "\\\"";
+                break;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char code[8];
@@ -133,6 +141,7 @@ int RunGame(const Options& options) {
     engine::Random::Shared().Seed(options.seed);
 
     engine::Runtime runtime;
+    engine::Input::EnableDebugButtons(options.debug);
     engine::ContentLibrary content(ContentDirectory(options));
     if (!content.LoadBuildList()) {
         engine::Log::Error("The game's content could not be read from " + content.Directory() +
@@ -140,6 +149,17 @@ int RunGame(const Options& options) {
         return 1;
     }
     runtime.SetSceneSource(&content);
+    if (options.checkContent) {
+        std::vector<std::string> errors = content.CheckAll();
+        for (std::string& error : engine::AnimationGraph::CheckAll(content.Directory())) {
+            engine::Log::Error(error);
+            errors.push_back(std::move(error));
+        }
+        std::cout << (errors.empty() ? "content: no errors"
+                                     : "content: " + std::to_string(errors.size()) + " errors")
+                  << std::endl;
+        return errors.empty() ? 0 : 1;
+    }
     const int scene = options.scene.value_or(FirstRestaurantIndex);
     if (scene >= content.SceneCount()) {
         engine::Log::Error("--scene " + std::to_string(scene) + " is not in the build: it has " +

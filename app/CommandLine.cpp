@@ -37,6 +37,7 @@ std::string Usage() {
            "  --seed S            seed the game's random source (default 1)\n"
            "  --report json       print a JSON report as the last line of output\n"
            "  --debug             enable the debug cheats\n"
+           "  --check-content     check every scene and template of the content, then exit\n"
            "  --help              show this text\n";
 }
 
@@ -57,6 +58,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             options.headless = true;
         } else if (flag == "--debug") {
             options.debug = true;
+        } else if (flag == "--check-content") {
+            options.checkContent = true;
         } else if (flag == "--help" || flag == "-h") {
             options.help = true;
         } else if (flag == "--frames") {

@@ -10,15 +10,16 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    std::optional<int64_t> frames;    // headless: frames to run
-    std::optional<double> seconds;    // headless: game seconds to run (instead of frames)
-    std::optional<int> scene;         // build index to open; default: the first restaurant
-    std::string dataDir;              // empty: STACKSERVE_DATA_DIR or the platform folder
-    std::string contentDir;           // empty: STACKSERVE_CONTENT_DIR or the source tree's
+    std::optional<int64_t> frames;  // headless: frames to run
+    std::optional<double> seconds;  // headless: game seconds to run (instead of frames)
+    std::optional<int> scene;       // build index to open; default: the first restaurant
+    std::string dataDir;            // empty: STACKSERVE_DATA_DIR or the platform folder
+    std::string contentDir;         // empty: STACKSERVE_CONTENT_DIR or the source tree's
     uint64_t seed = 1;
     bool reportJson = false;
-    bool debug = false;               // enables cheats such as the "DebugMoney" button
+    bool debug = false;  // enables cheats such as the "DebugMoney" button
     bool help = false;
+    bool checkContent = false;  // validate every scene and template, then exit
 };
 
 struct ParseResult {

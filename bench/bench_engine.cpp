@@ -72,10 +72,14 @@ void BM_RoutineResume(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RoutineResume<EveryFrame>)->Name("BM_RoutineResume/NextFrame")->Arg(10'000)
+BENCHMARK(BM_RoutineResume<EveryFrame>)
+    ->Name("BM_RoutineResume/NextFrame")
+    ->Arg(10'000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoutineResume<EveryTinyWait>)->Name("BM_RoutineResume/WaitForSeconds")
-    ->Arg(10'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoutineResume<EveryTinyWait>)
+    ->Name("BM_RoutineResume/WaitForSeconds")
+    ->Arg(10'000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,8 +30,12 @@ void* operator new(size_t size) {
 // GCC sees malloc/free inside replaced global operators as a mismatch; they are the pair.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 #pragma GCC diagnostic pop
 
 using namespace engine;
@@ -68,8 +72,8 @@ void BM_TweenyFloatTweens(benchmark::State& state) {
     std::vector<tweeny::tween<float>> tweens;
     tweens.reserve(TweenCount);
     for (int index = 0; index < TweenCount; ++index) {
-        tweens.push_back(tweeny::from(0.0f).to(1.0f).during(1'000'000'000).via(
-            tweeny::easing::quadraticOut));
+        tweens.push_back(
+            tweeny::from(0.0f).to(1.0f).during(1'000'000'000).via(tweeny::easing::quadraticOut));
     }
     std::vector<float> values(TweenCount, 0.0f);
     for (auto _ : state) {

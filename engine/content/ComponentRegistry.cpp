@@ -34,6 +34,8 @@ std::string_view ComponentRegistry::NameOf(std::type_index type) {
     return "?";
 }
 
-const std::vector<ComponentRegistry::Entry>& ComponentRegistry::All() { return Entries(); }
+const std::vector<ComponentRegistry::Entry>& ComponentRegistry::All() {
+    return Entries();
+}
 
 }  // namespace engine

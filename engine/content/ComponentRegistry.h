@@ -21,8 +21,8 @@ public:
     };
 
     template <class T>
-    static bool Add(std::string name) {
-        Register(std::move(name), typeid(T),
+    static bool Add(const char* name) {
+        Register(name, typeid(T),
                  [](SceneObject& owner) -> Component& { return owner.AddComponent<T>(); });
         return true;
     }
@@ -34,13 +34,12 @@ public:
         return NameOf(typeid(T));
     }
     // Name of a live component's most derived registered type.
-    static std::string_view NameOf(const Component& component) {
-        return NameOf(typeid(component));
-    }
+    static std::string_view NameOf(const Component& component) { return NameOf(typeid(component)); }
     static const std::vector<Entry>& All();
 };
 
 }  // namespace engine
 
-#define STACKSERVE_REGISTER_COMPONENT(Type) \
-    [[maybe_unused]] static const bool Type##Registered = ::engine::ComponentRegistry::Add<Type>(#Type)
+#define STACKSERVE_REGISTER_COMPONENT(Type)               \
+    [[maybe_unused]] static const bool Type##Registered = \
+        ::engine::ComponentRegistry::Add<Type>(#Type)

@@ -56,7 +56,9 @@ ContentLibrary::ContentLibrary(std::string directory) : directory(std::move(dire
     LiveLibraries().push_back(this);
 }
 
-ContentLibrary::~ContentLibrary() { std::erase(LiveLibraries(), this); }
+ContentLibrary::~ContentLibrary() {
+    std::erase(LiveLibraries(), this);
+}
 
 ContentLibrary* ContentLibrary::Active() {
     return LiveLibraries().empty() ? nullptr : LiveLibraries().back();
@@ -196,8 +198,9 @@ TemplateRef ContentLibrary::FindTemplate(const std::string& name) {
             errors.push_back(path + ": (top): name: must be '" + name +
                              "', the template's file name (items are pooled by that name)");
         } else if (root.contains("template")) {
-            errors.push_back(path + ": (top): template: a template file describes an object "
-                                    "of its own; nest instances as children");
+            errors.push_back(path +
+                             ": (top): template: a template file describes an object "
+                             "of its own; nest instances as children");
         } else {
             root["name"] = name;
         }
@@ -262,8 +265,7 @@ std::vector<std::string> ContentLibrary::CheckAll() {
         }
     }
     std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(directory + "/templates", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory + "/templates", error)) {
         if (entry.path().extension() != ".json") {
             continue;
         }

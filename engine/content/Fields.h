@@ -20,7 +20,8 @@ namespace engine {
 using Color = glm::vec4;
 
 // An asset named in content (an audio clip, a model). T provides
-// `static const T* FindAsset(const std::string& name)` and `static constexpr const char* AssetKind`.
+// `static const T* FindAsset(const std::string& name)` and `static constexpr const char*
+// AssetKind`.
 template <class T>
 class AssetRef {
 public:
@@ -55,7 +56,7 @@ public:
 
     // A reference to a component: content names the object; the object must carry a T.
     template <class T>
-        requires std::is_base_of_v<Component, T>
+    requires std::is_base_of_v<Component, T>
     void Field(std::string_view name, Ref<T>& value) {
         ComponentReference(name, ComponentRegistry::NameOf<T>(), [&value](SceneObject& object) {
             T* component = object.GetComponent<T>();
@@ -64,7 +65,7 @@ public:
         });
     }
     template <class T>
-        requires std::is_base_of_v<Component, T>
+    requires std::is_base_of_v<Component, T>
     void Field(std::string_view name, std::vector<Ref<T>>& list) {
         ComponentReferenceList(
             name, ComponentRegistry::NameOf<T>(), [&list]() { list.clear(); },
@@ -82,9 +83,18 @@ public:
             return asset != nullptr;
         });
     }
+    // A list of plain records (each with its own DeclareFields), written in content as a list
+    // of objects.
+    template <class T>
+    requires requires(T& record, FieldVisitor& visitor) { record.DeclareFields(visitor); }
+    void Field(std::string_view name, std::vector<T>& list) {
+        RecordList(
+            name, [&list](size_t count) { list.assign(count, T{}); },
+            [&list](size_t index, FieldVisitor& fields) { list[index].DeclareFields(fields); });
+    }
     // An enumeration written in content by name; `names[i]` names the value i.
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(std::string_view name, E& value, const std::vector<std::string_view>& names) {
         int asInt = static_cast<int>(value);
         EnumField(name, asInt, names);
@@ -100,6 +110,9 @@ protected:
                                         std::function<bool(SceneObject&)> append) = 0;
     virtual void EnumField(std::string_view name, int& value,
                            const std::vector<std::string_view>& names) = 0;
+    // `resize` makes the list `count` long; `visit` declares the fields of entry `index`.
+    virtual void RecordList(std::string_view name, std::function<void(size_t)> resize,
+                            std::function<void(size_t, FieldVisitor&)> visit) = 0;
     // `resolve` looks the named asset up and returns false when there is none.
     virtual void AssetField(std::string_view name, std::string_view kind,
                             std::function<bool(const std::string&)> resolve) = 0;

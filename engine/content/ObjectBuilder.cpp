@@ -17,12 +17,18 @@ namespace {
 constexpr int MaxTemplateDepth = 16;
 
 std::string JsonKind(const json& value) {
-    if (value.is_boolean()) return "a boolean";
-    if (value.is_number_integer()) return "an integer";
-    if (value.is_number()) return "a number";
-    if (value.is_string()) return "a string";
-    if (value.is_array()) return "a list";
-    if (value.is_object()) return "an object";
+    if (value.is_boolean())
+        return "a boolean";
+    if (value.is_number_integer())
+        return "an integer";
+    if (value.is_number())
+        return "a number";
+    if (value.is_string())
+        return "a string";
+    if (value.is_array())
+        return "a list";
+    if (value.is_object())
+        return "an object";
     return "null";
 }
 
@@ -49,13 +55,13 @@ bool ReadColor(const json& value, Color& out) {
         if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
             return false;
         }
-        unsigned channels[4] = {0, 0, 0, 255};
+        float channels[4] = {0, 0, 0, 255};
         for (size_t index = 0; index * 2 + 1 < text.size(); ++index) {
             const std::string pair = text.substr(1 + index * 2, 2);
             if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
                 return false;
             }
-            channels[index] = static_cast<unsigned>(std::stoul(pair, nullptr, 16));
+            channels[index] = static_cast<float>(std::stoul(pair, nullptr, 16));
         }
         out = Color(channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f,
                     channels[3] / 255.0f);
@@ -96,7 +102,8 @@ public:
 
     void Field(std::string_view name, bool& value) override {
         if (const json* found = Take(name)) {
-            found->is_boolean() ? void(value = found->get<bool>()) : Mismatch(name, *found, "a boolean");
+            found->is_boolean() ? void(value = found->get<bool>())
+                                : Mismatch(name, *found, "a boolean");
         }
     }
     void Field(std::string_view name, int32_t& value) override {
@@ -122,7 +129,8 @@ public:
     }
     void Field(std::string_view name, float& value) override {
         if (const json* found = Take(name)) {
-            found->is_number() ? void(value = found->get<float>()) : Mismatch(name, *found, "a number");
+            found->is_number() ? void(value = found->get<float>())
+                               : Mismatch(name, *found, "a number");
         }
     }
     void Field(std::string_view name, std::string& value) override {
@@ -253,6 +261,32 @@ protected:
         Problem(name, "expected one of " + allowed + ", got " + found->dump());
     }
 
+    void RecordList(std::string_view name, std::function<void(size_t)> resize,
+                    std::function<void(size_t, FieldVisitor&)> visit) override {
+        const json* found = Take(name);
+        if (found == nullptr) {
+            return;
+        }
+        if (!found->is_array()) {
+            Mismatch(name, *found, "a list of objects");
+            return;
+        }
+        resize(found->size());
+        for (size_t index = 0; index < found->size(); ++index) {
+            const json& entry = (*found)[index];
+            const std::string entryName =
+                typeName + "." + std::string(name) + "[" + std::to_string(index) + "]";
+            if (!entry.is_object()) {
+                builder.AddError(objectPath,
+                                 entryName + ": expected an object, got " + JsonKind(entry));
+                continue;
+            }
+            JsonFieldReader entryReader(builder, entry, objectPath, entryName, base);
+            visit(index, entryReader);
+            entryReader.ReportUnknownFields();
+        }
+    }
+
     void AssetField(std::string_view name, std::string_view kind,
                     std::function<bool(const std::string&)> resolve) override {
         const json* found = Take(name);
@@ -297,10 +331,9 @@ private:
     }
     void Defer(std::string_view name, std::string path, std::string_view componentType,
                std::function<bool(SceneObject&)> assign) {
-        builder.AddPendingReference({builder.File() + ": " + objectPath + ": " + typeName + "." +
-                                         std::string(name),
-                                     std::move(path), base, std::string(componentType),
-                                     std::move(assign)});
+        builder.AddPendingReference(
+            {builder.File() + ": " + objectPath + ": " + typeName + "." + std::string(name),
+             std::move(path), base, std::string(componentType), std::move(assign)});
     }
 
     ObjectBuilder& builder;
@@ -312,8 +345,8 @@ private:
 };
 
 const std::set<std::string>& CommonKeys() {
-    static const std::set<std::string> keys{"name",  "tag",   "layer",      "active",
-                                            "position", "rotation", "scale", "components",
+    static const std::set<std::string> keys{"name",     "tag",      "layer",    "active",
+                                            "position", "rotation", "scale",    "components",
                                             "children", "template", "overrides"};
     return keys;
 }
@@ -337,8 +370,8 @@ ObjectBuilder::ObjectBuilder(ContentLibrary& library, std::string file)
     : library(library), file(std::move(file)) {}
 
 void ObjectBuilder::AddError(const std::string& objectPath, const std::string& what) {
-    errors.push_back(file + ": " + (objectPath.empty() ? std::string("(top)") : objectPath) +
-                     ": " + what);
+    errors.push_back(file + ": " + (objectPath.empty() ? std::string("(top)") : objectPath) + ": " +
+                     what);
 }
 
 SceneObject* ObjectBuilder::Build(const json& description, SceneObject* parent,
@@ -398,13 +431,14 @@ SceneObject* ObjectBuilder::BuildInstance(const json& description, SceneObject* 
         return nullptr;
     }
     if (description.contains("components")) {
-        AddError(parentPath, "components: a template instance changes components through "
-                             "overrides");
+        AddError(parentPath,
+                 "components: a template instance changes components through "
+                 "overrides");
     }
     TemplateRef source = library.FindTemplate(templateName.get<std::string>());
     if (!source) {
-        AddError(parentPath, "template: no usable template named '" +
-                                 templateName.get<std::string>() + "'");
+        AddError(parentPath,
+                 "template: no usable template named '" + templateName.get<std::string>() + "'");
         return nullptr;
     }
     SceneObject* root = BuildTemplate(*source.Get(), parent, parentPath);

@@ -20,9 +20,13 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return Runtime::Current().StartRoutine(*this, std::move(routine));
 }
 
-void Behaviour::StopRoutine(RoutineHandle handle) { Runtime::Current().StopRoutine(handle.id); }
+void Behaviour::StopRoutine(RoutineHandle handle) {
+    Runtime::Current().StopRoutine(handle.id);
+}
 
-void Behaviour::StopAllRoutines() { Runtime::Current().StopRoutinesOf(*this); }
+void Behaviour::StopAllRoutines() {
+    Runtime::Current().StopRoutinesOf(*this);
+}
 
 void Behaviour::Invoke(const std::string& name, float delaySeconds, std::function<void()> action) {
     Runtime& runtime = Runtime::Current();

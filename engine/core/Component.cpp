@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return owner->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return owner->GetTransform();
+}
 
 void Component::DeclareFields(FieldVisitor&) {}
 

@@ -52,7 +52,8 @@ private:
     };
     void Compact() {
         if (raising == 0) {
-            std::erase_if(entries, [](const Entry& entry) { return entry.removed || !entry.owner; });
+            std::erase_if(entries,
+                          [](const Entry& entry) { return entry.removed || !entry.owner; });
         }
     }
 

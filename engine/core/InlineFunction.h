@@ -19,9 +19,9 @@ public:
     InlineFunction() = default;
     InlineFunction(std::nullptr_t) {}
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, InlineFunction> &&
-                 std::is_invocable_r_v<Result, std::decay_t<F>&, Args...>)
-    InlineFunction(F&& callable) {
+    requires(!std::is_same_v<std::decay_t<F>, InlineFunction> &&
+             std::is_invocable_r_v<Result, std::decay_t<F>&, Args...>)
+        InlineFunction(F&& callable) {
         using Stored = std::decay_t<F>;
         static_assert(sizeof(Stored) <= Capacity,
                       "callable too large for InlineFunction: capture less, or a pointer");

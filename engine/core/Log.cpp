@@ -34,9 +34,15 @@ void Write(LogLevel level, std::string_view text) {
         return;
     }
     switch (level) {
-        case LogLevel::Info: Console().info("{}", text); break;
-        case LogLevel::Warning: Console().warn("{}", text); break;
-        case LogLevel::Error: Console().error("{}", text); break;
+        case LogLevel::Info:
+            Console().info("{}", text);
+            break;
+        case LogLevel::Warning:
+            Console().warn("{}", text);
+            break;
+        case LogLevel::Error:
+            Console().error("{}", text);
+            break;
     }
 }
 
@@ -49,20 +55,36 @@ void DeliverToCaptures(LogLevel level, std::string_view text) {
 }
 
 namespace Log {
-void Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 void SetConsoleLevel(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: Console().set_level(spdlog::level::info); break;
-        case LogLevel::Warning: Console().set_level(spdlog::level::warn); break;
-        case LogLevel::Error: Console().set_level(spdlog::level::err); break;
+        case LogLevel::Info:
+            Console().set_level(spdlog::level::info);
+            break;
+        case LogLevel::Warning:
+            Console().set_level(spdlog::level::warn);
+            break;
+        case LogLevel::Error:
+            Console().set_level(spdlog::level::err);
+            break;
     }
 }
-void SetConsoleEnabled(bool enabled) { consoleEnabled = enabled; }
+void SetConsoleEnabled(bool enabled) {
+    consoleEnabled = enabled;
+}
 }  // namespace Log
 
-LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::LogCapture() {
+    Captures().push_back(this);
+}
 
 LogCapture::~LogCapture() {
     auto& all = Captures();

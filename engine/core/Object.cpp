@@ -42,8 +42,7 @@ Object* LookUpObject(ObjectId id) {
         return nullptr;
     }
     const Slot& slot = table.slots[id.slot];
-    if (slot.generation != id.generation || slot.object == nullptr ||
-        slot.object->IsDestroyed()) {
+    if (slot.generation != id.generation || slot.object == nullptr || slot.object->IsDestroyed()) {
         return nullptr;
     }
     return slot.object;

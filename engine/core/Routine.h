@@ -18,7 +18,7 @@ enum class WaitKind { None, Seconds, NextFrame, Condition };
 // What a suspended routine waits for. Seconds and frames are stamped when it suspends.
 struct RoutineWait {
     WaitKind kind = WaitKind::None;
-    double resumeAt = 0.0;     // scaled time, seconds
+    double resumeAt = 0.0;  // scaled time, seconds
     int64_t suspendedFrame = 0;
     std::function<bool()> condition;
 };
@@ -98,7 +98,9 @@ inline detail::TimedAwaiter<detail::WaitKind::Seconds> WaitForSeconds(float seco
 }
 
 // Resumes in the next frame.
-inline detail::TimedAwaiter<detail::WaitKind::NextFrame> NextFrame() { return {}; }
+inline detail::TimedAwaiter<detail::WaitKind::NextFrame> NextFrame() {
+    return {};
+}
 
 // Tests `condition` once per frame from the next frame on; resumes when it holds.
 inline detail::ConditionAwaiter WaitUntil(std::function<bool()> condition) {

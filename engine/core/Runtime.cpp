@@ -48,7 +48,9 @@ Runtime& Runtime::Current() {
     return *current;
 }
 
-bool Runtime::Exists() { return current != nullptr; }
+bool Runtime::Exists() {
+    return current != nullptr;
+}
 
 // ---- Frame ------------------------------------------------------------------------------
 
@@ -203,9 +205,13 @@ void Runtime::SendAnimatorIK(SceneObject& object, int layerIndex) {
 
 // ---- Destruction ----------------------------------------------------------------------------
 
-void Destroy(Object& object) { Runtime::Current().Destroy(object); }
+void Destroy(Object& object) {
+    Runtime::Current().Destroy(object);
+}
 
-void DontDestroyOnLoad(SceneObject& object) { Runtime::Current().KeepAcrossSceneLoads(object); }
+void DontDestroyOnLoad(SceneObject& object) {
+    Runtime::Current().KeepAcrossSceneLoads(object);
+}
 
 void Runtime::Destroy(Object& object) {
     if (object.destroyRequested) {
@@ -331,7 +337,9 @@ void Runtime::KeepAcrossSceneLoads(SceneObject& object) {
 
 // ---- Scenes ---------------------------------------------------------------------------------
 
-void Runtime::LoadScene(int buildIndex) { pendingSceneLoad = buildIndex; }
+void Runtime::LoadScene(int buildIndex) {
+    pendingSceneLoad = buildIndex;
+}
 
 bool Runtime::LoadSceneNow(int buildIndex) {
     if (sceneSource == nullptr) {
@@ -453,9 +461,8 @@ void Runtime::StopRoutinesOf(const Behaviour& owner) {
 }
 
 bool Runtime::IsRoutineRunning(uint64_t id) const {
-    return std::any_of(routines.begin(), routines.end(), [&](const RoutineEntry& entry) {
-        return entry.id == id && !entry.stopped;
-    });
+    return std::any_of(routines.begin(), routines.end(),
+                       [&](const RoutineEntry& entry) { return entry.id == id && !entry.stopped; });
 }
 
 void Runtime::RunDelayedCalls() {

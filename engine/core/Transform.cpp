@@ -12,9 +12,13 @@ Transform* Transform::Parent() const {
     return parent ? &parent->GetTransform() : nullptr;
 }
 
-size_t Transform::ChildCount() const { return owner->ChildCount(); }
+size_t Transform::ChildCount() const {
+    return owner->ChildCount();
+}
 
-Transform& Transform::GetChild(size_t index) const { return owner->GetChild(index).GetTransform(); }
+Transform& Transform::GetChild(size_t index) const {
+    return owner->GetChild(index).GetTransform();
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     owner->SetParent(parent ? &parent->Owner() : nullptr, worldPositionStays);
@@ -29,11 +33,17 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-Vector3 Transform::LocalEulerAngles() const { return Quat::EulerAngles(localRotation); }
+Vector3 Transform::LocalEulerAngles() const {
+    return Quat::EulerAngles(localRotation);
+}
 
-void Transform::SetLocalRotation(Quaternion rotation) { localRotation = glm::normalize(rotation); }
+void Transform::SetLocalRotation(Quaternion rotation) {
+    localRotation = glm::normalize(rotation);
+}
 
-void Transform::SetLocalEulerAngles(Vector3 degrees) { localRotation = Quat::Euler(degrees); }
+void Transform::SetLocalEulerAngles(Vector3 degrees) {
+    localRotation = Quat::Euler(degrees);
+}
 
 Vector3 Transform::Position() const {
     const Transform* parent = Parent();
@@ -45,7 +55,9 @@ Quaternion Transform::Rotation() const {
     return parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
 }
 
-Vector3 Transform::EulerAngles() const { return Quat::EulerAngles(Rotation()); }
+Vector3 Transform::EulerAngles() const {
+    return Quat::EulerAngles(Rotation());
+}
 
 Vector3 Transform::LossyScale() const {
     const Transform* parent = Parent();
@@ -62,16 +74,24 @@ void Transform::SetRotation(Quaternion rotation) {
     localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
 }
 
-void Transform::SetEulerAngles(Vector3 degrees) { SetRotation(Quat::Euler(degrees)); }
+void Transform::SetEulerAngles(Vector3 degrees) {
+    SetRotation(Quat::Euler(degrees));
+}
 
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
     SetPosition(position);
     SetRotation(rotation);
 }
 
-Vector3 Transform::Forward() const { return Rotation() * Vector3(0, 0, 1); }
-Vector3 Transform::Right() const { return Rotation() * Vector3(1, 0, 0); }
-Vector3 Transform::Up() const { return Rotation() * Vector3(0, 1, 0); }
+Vector3 Transform::Forward() const {
+    return Rotation() * Vector3(0, 0, 1);
+}
+Vector3 Transform::Right() const {
+    return Rotation() * Vector3(1, 0, 0);
+}
+Vector3 Transform::Up() const {
+    return Rotation() * Vector3(0, 1, 0);
+}
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
     Vector3 direction = worldTarget - Position();
@@ -87,7 +107,9 @@ Matrix4 Transform::LocalToWorldMatrix() const {
     return parent ? parent->LocalToWorldMatrix() * local : local;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 Vector3 Transform::TransformPoint(Vector3 localPoint) const {
     Vector3 point = localPosition + localRotation * (localScale * localPoint);

@@ -259,7 +259,8 @@ bool DecodeSaveFile(std::span<const uint8_t> bytes, std::string_view kind,
         reason = "holds a '" + PrintableTag(tag) + "' save, not '" + std::string(kind) + "'";
         return false;
     }
-    payload.assign(bytes.begin() + kHeaderBytes, bytes.begin() + crcOffset);
+    payload.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(crcOffset));
     return true;
 }
 
@@ -376,7 +377,7 @@ FileReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& byte
         return FileReadStatus::Failed;
     }
     // Read until end of file rather than trusting the size, which can change under us.
-    std::array<uint8_t, 64 * 1024> chunk;
+    std::array<uint8_t, size_t{64} * 1024> chunk;
     while (true) {
         ssize_t count = read(fd, chunk.data(), chunk.size());
         if (count < 0) {

@@ -15,7 +15,7 @@ namespace engine {
 // length, payload, CRC-32 (IEEE) of every byte before it.
 inline constexpr size_t kSaveFileOverheadBytes = 4 + 2 + 4 + 4 + 4;
 // Far above any real save; stops a damaged or foreign file from being read into memory whole.
-inline constexpr size_t kMaxSaveFileBytes = 64 * 1024 * 1024;
+inline constexpr size_t kMaxSaveFileBytes = size_t{64} * 1024 * 1024;
 
 // The whole file for `payload`; empty if `kind` is not exactly 4 characters or the payload
 // is too large for a save.

@@ -13,9 +13,9 @@ struct RestaurantData {
 
     std::string RestaurantID;  // the scene's name; the file name carries the identity
     int64_t Money = 0;
-    int32_t EmployeeSpeed = 0;     // upgrade levels, 0 = not bought
+    int32_t EmployeeSpeed = 0;  // upgrade levels, 0 = not bought
     int32_t EmployeeCapacity = 0;
-    int32_t EmployeeAmount = 0;    // also the number of employees hired
+    int32_t EmployeeAmount = 0;  // also the number of employees hired
     int32_t PlayerSpeed = 0;
     int32_t PlayerCapacity = 0;
     int32_t Profit = 0;

@@ -49,7 +49,7 @@ std::string FormatUpToTwoDecimals(float value) {
             }
         }
     }
-    digits.resize(static_cast<size_t>(integerDigits + 2), '0');
+    digits.resize(static_cast<size_t>(integerDigits) + 2, '0');
     std::string whole = digits.substr(0, static_cast<size_t>(integerDigits));
     std::string fraction = digits.substr(static_cast<size_t>(integerDigits));
     while (!fraction.empty() && fraction.back() == '0') {
@@ -96,10 +96,9 @@ void RestaurantManager::Start() {
     SaveSystem::SaveData(engine::Runtime::Current().ActiveScene().BuildIndex(), "LastSceneIndex");
     for (int32_t index = 0; index < data->UnlockCount; ++index) {
         if (static_cast<size_t>(index) >= unlockables.size()) {
-            engine::Log::Warning("The save of " + restaurantId + " has " +
-                                 std::to_string(data->UnlockCount) +
-                                 " purchases but the scene lists only " +
-                                 std::to_string(unlockables.size()) + ".");
+            engine::Log::Warning(
+                "The save of " + restaurantId + " has " + std::to_string(data->UnlockCount) +
+                " purchases but the scene lists only " + std::to_string(unlockables.size()) + ".");
             break;
         }
         if (Unlockable* bought = unlockables[static_cast<size_t>(index)].Get()) {
@@ -110,9 +109,13 @@ void RestaurantManager::Start() {
 }
 
 // Leaving the scene: nothing may keep animating objects that are about to go.
-void RestaurantManager::OnDisable() { engine::Tweens::KillAll(); }
+void RestaurantManager::OnDisable() {
+    engine::Tweens::KillAll();
+}
 
-void RestaurantManager::OnApplicationPause(bool) { SaveRecord(); }
+void RestaurantManager::OnApplicationPause(bool) {
+    SaveRecord();
+}
 
 void RestaurantManager::SaveRecord() {
     if (data) {
@@ -148,10 +151,14 @@ std::string RestaurantManager::GetFormattedMoney(int64_t money) {
 
 float RestaurantManager::GetStackOffset(StackType type) const {
     switch (type) {
-        case StackType::Food: return foodOffset;
-        case StackType::Trash: return trashOffset;
-        case StackType::Package: return packageOffset;
-        case StackType::None: break;
+        case StackType::Food:
+            return foodOffset;
+        case StackType::Trash:
+            return trashOffset;
+        case StackType::Package:
+            return packageOffset;
+        case StackType::None:
+            break;
     }
     return 0.0f;
 }
@@ -183,7 +190,8 @@ void RestaurantManager::UpdateUnlockableBuyer() {
         Unlockable* forSale = unlockables[static_cast<size_t>(data->UnlockCount)].Get();
         if (forSale == nullptr) {
             engine::Log::Error("Purchase " + std::to_string(data->UnlockCount) + " of " +
-                               restaurantId + " no longer exists; the pay point stays where it is.");
+                               restaurantId +
+                               " no longer exists; the pay point stays where it is.");
         } else if (buyer != nullptr) {
             buyer->GetTransform().SetPosition(forSale->GetBuyingPoint());
             // The pay point's own price display arrives with the buyer behaviour.
@@ -214,9 +222,13 @@ void RestaurantManager::BuyUnlockable() {
     SaveRecord();
 }
 
-void RestaurantManager::PaidAmount(int32_t value) { data->PaidAmount = value; }
+void RestaurantManager::PaidAmount(int32_t value) {
+    data->PaidAmount = value;
+}
 
-void RestaurantManager::unlockCount(int32_t value) { data->UnlockCount = value; }
+void RestaurantManager::unlockCount(int32_t value) {
+    data->UnlockCount = value;
+}
 
 // ---- Employees and leaving ------------------------------------------------------------------
 

@@ -25,23 +25,23 @@ public:
     static RestaurantManager* Instance() { return instance.Get(); }
 
     // Designer fields
-    int32_t baseUpgradePrice = 250;     // price of an upgrade's first level
-    float upgradeGrowthFactor = 1.5f;   // price growth per upgrade level
-    int32_t baseUnlockPrice = 75;       // price of the first purchase
-    float unlockGrowthFactor = 1.1f;    // price growth per purchase made
-    int64_t startingMoney = 1000;       // balance of a first visit
-    float foodOffset = 0.35f;           // world units: height of one item in a carried stack
+    int32_t baseUpgradePrice = 250;    // price of an upgrade's first level
+    float upgradeGrowthFactor = 1.5f;  // price growth per upgrade level
+    int32_t baseUnlockPrice = 75;      // price of the first purchase
+    float unlockGrowthFactor = 1.1f;   // price growth per purchase made
+    int64_t startingMoney = 1000;      // balance of a first visit
+    float foodOffset = 0.35f;          // world units: height of one item in a carried stack
     float trashOffset = 0.18f;
     float packageOffset = 0.3f;
-    engine::ObjectRef employeePoint;    // where hired employees appear
+    engine::ObjectRef employeePoint;  // where hired employees appear
     engine::TemplateRef employeeTemplate;
-    float employeeSpawnRadius = 3.0f;   // world units around employeePoint
-    engine::ObjectRef unlockableBuyer;  // the pay point for the next purchase
+    float employeeSpawnRadius = 3.0f;                  // world units around employeePoint
+    engine::ObjectRef unlockableBuyer;                 // the pay point for the next purchase
     std::vector<engine::Ref<Unlockable>> unlockables;  // every purchase, in buying order
 
     // Events
-    engine::Event<> OnUpgrade;       // after an upgrade purchase
-    engine::Event<float> OnUnlock;   // purchase progress [0, 1]
+    engine::Event<> OnUpgrade;      // after an upgrade purchase
+    engine::Event<float> OnUnlock;  // purchase progress [0, 1]
 
     // Money
     void AdjustMoney(int32_t change);  // no clamping, no save

@@ -13,15 +13,17 @@ namespace {
 constexpr std::string_view RecordKind = "REST";
 constexpr std::string_view IntegerKind = "INT ";
 
-void LogLoad() { engine::Log::Info(engine::DataFolder::Path() + "   save"); }
+void LogLoad() {
+    engine::Log::Info(engine::DataFolder::Path() + "   save");
+}
 
 std::vector<uint8_t> EncodeRecord(const RestaurantData& data) {
     engine::ByteWriter writer;
     writer.WriteString(data.RestaurantID);
     writer.WriteInt64(data.Money);
-    for (int32_t level : {data.EmployeeSpeed, data.EmployeeCapacity, data.EmployeeAmount,
-                          data.PlayerSpeed, data.PlayerCapacity, data.Profit, data.UnlockCount,
-                          data.PaidAmount}) {
+    for (int32_t level :
+         {data.EmployeeSpeed, data.EmployeeCapacity, data.EmployeeAmount, data.PlayerSpeed,
+          data.PlayerCapacity, data.Profit, data.UnlockCount, data.PaidAmount}) {
         writer.WriteInt32(level);
     }
     writer.WriteBool(data.IsUnlocked);
@@ -32,9 +34,9 @@ std::optional<RestaurantData> DecodeRecord(std::span<const uint8_t> payload) {
     engine::ByteReader reader(payload);
     RestaurantData data("", 0);
     bool ok = reader.ReadString(data.RestaurantID) && reader.ReadInt64(data.Money);
-    for (int32_t* level : {&data.EmployeeSpeed, &data.EmployeeCapacity, &data.EmployeeAmount,
-                           &data.PlayerSpeed, &data.PlayerCapacity, &data.Profit,
-                           &data.UnlockCount, &data.PaidAmount}) {
+    for (int32_t* level :
+         {&data.EmployeeSpeed, &data.EmployeeCapacity, &data.EmployeeAmount, &data.PlayerSpeed,
+          &data.PlayerCapacity, &data.Profit, &data.UnlockCount, &data.PaidAmount}) {
         ok = ok && reader.ReadInt32(*level);
     }
     ok = ok && reader.ReadBool(data.IsUnlocked) && reader.AtEnd();

@@ -11,7 +11,8 @@
 namespace testing_support {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stackserve-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "stackserve-test-XXXXXX").string();
     path = mkdtemp(pattern.data());
 }
 

@@ -73,17 +73,17 @@ TEST_F(RuntimeTest, FrameRunsItsStepsInTheDocumentedOrder) {
     TakeJournal();
 
     StepFrames(1);
-    EXPECT_EQ(TakeJournal(),
-              (std::vector<std::string>{"events", "a:start", "doomed:start", "physics", "navigation", "a:update",
-                                        "doomed:update", "a:routine", "a:delayed", "tweens",
-                                        "animation", "a:late", "doomed:late", "ads", "draw"}));
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{
+                                 "events", "a:start", "doomed:start", "physics", "navigation",
+                                 "a:update", "doomed:update", "a:routine", "a:delayed", "tweens",
+                                 "animation", "a:late", "doomed:late", "ads", "draw"}));
 
     Destroy(doomed);
     StepFrames(1);
-    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"events", "physics", "navigation", "a:update",
-                                                       "a:routine", "tweens", "animation",
-                                                       "a:late", "ads", "doomed:disable",
-                                                       "doomed:destroy", "draw"}));
+    EXPECT_EQ(TakeJournal(),
+              (std::vector<std::string>{"events", "physics", "navigation", "a:update", "a:routine",
+                                        "tweens", "animation", "a:late", "ads", "doomed:disable",
+                                        "doomed:destroy", "draw"}));
 }
 
 TEST_F(RuntimeTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForFirstActivation) {

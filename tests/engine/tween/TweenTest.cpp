@@ -68,7 +68,8 @@ TEST_F(TweenTest, PunchScaleSwingsAndSettlesOnTheStartScale) {
     float largestChange = 0.0f;
     for (int frame = 0; frame < 30; ++frame) {
         StepFrames(1);
-        largestChange = std::max(largestChange, std::abs(item.GetTransform().LocalScale().x - 2.0f));
+        largestChange =
+            std::max(largestChange, std::abs(item.GetTransform().LocalScale().x - 2.0f));
     }
     EXPECT_GT(largestChange, 0.1f);
     ExpectNear(item.GetTransform().LocalScale(), Vector3(2.0f), 1e-6f);
@@ -80,18 +81,20 @@ TEST_F(TweenTest, RotationsAddToTheCurrentAngleOrTakeTheShortWay) {
     StepFrames(12);
     Tweens::LocalRotateBy(door, Vector3(0, 90, 0), 0.2f);  // opened again while open
     StepFrames(12);
-    EXPECT_NEAR(Quat::Angle(door.GetTransform().LocalRotation(), Quat::Euler(0, 180, 0)), 0.0f, 0.01f);
+    EXPECT_NEAR(Quat::Angle(door.GetTransform().LocalRotation(), Quat::Euler(0, 180, 0)), 0.0f,
+                0.01f);
 
     door.GetTransform().SetLocalRotation(Quat::Euler(0, 350, 0));
     float largestTurn = 0.0f;
     Tweens::LocalRotateTo(door, Quat::Euler(0, 10, 0), 0.3f);
     for (int frame = 0; frame < 18; ++frame) {
         StepFrames(1);
-        largestTurn = std::max(largestTurn, Quat::Angle(door.GetTransform().LocalRotation(),
-                                                        Quat::Euler(0, 350, 0)));
+        largestTurn = std::max(
+            largestTurn, Quat::Angle(door.GetTransform().LocalRotation(), Quat::Euler(0, 350, 0)));
     }
     EXPECT_LE(largestTurn, 20.01f) << "350 to 10 degrees is a 20-degree turn";
-    EXPECT_NEAR(Quat::Angle(door.GetTransform().LocalRotation(), Quat::Euler(0, 10, 0)), 0.0f, 0.01f);
+    EXPECT_NEAR(Quat::Angle(door.GetTransform().LocalRotation(), Quat::Euler(0, 10, 0)), 0.0f,
+                0.01f);
 }
 
 TEST_F(TweenTest, PathVisitsEveryPointAtEvenSpeed) {
@@ -111,15 +114,17 @@ TEST_F(TweenTest, SequenceRunsAppendJoinAndInsertOnOneTimeline) {
     SceneObject& b = Make();
     SceneObject& c = Make();
     std::vector<std::string> order;
-    Sequence sequence = Tweens::CreateSequence()
-                            .AppendInterval(0.5f)
-                            .Append(Tweens::Move(a, Vector3(1, 0, 0), 0.5f).SetEase(Ease::Linear)
-                                        .OnComplete([&] { order.push_back("a"); }))
-                            .Join(Tweens::Move(b, Vector3(0, 1, 0), 1.0f)
-                                      .OnComplete([&] { order.push_back("b"); }))
-                            .Insert(0.0f, Tweens::Move(c, Vector3(0, 0, 1), 0.25f)
-                                              .OnComplete([&] { order.push_back("c"); }))
-                            .OnComplete([&] { order.push_back("sequence"); });
+    Sequence sequence =
+        Tweens::CreateSequence()
+            .AppendInterval(0.5f)
+            .Append(Tweens::Move(a, Vector3(1, 0, 0), 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+                order.push_back("a");
+            }))
+            .Join(Tweens::Move(b, Vector3(0, 1, 0), 1.0f).OnComplete([&] { order.push_back("b"); }))
+            .Insert(0.0f, Tweens::Move(c, Vector3(0, 0, 1), 0.25f).OnComplete([&] {
+                order.push_back("c");
+            }))
+            .OnComplete([&] { order.push_back("sequence"); });
     StepFrames(30);  // 0.5 s: only the inserted member has run
     ExpectNear(PositionOf(a), Vector3(0.0f));
     ExpectNear(PositionOf(c), Vector3(0, 0, 1));

@@ -36,9 +36,8 @@ class ProgressListener : public engine::Behaviour {
 public:
     std::vector<float> reports;
     void OnEnable() override {
-        RestaurantManager::Instance()->OnUnlock.Subscribe(*this, [this](float progress) {
-            reports.push_back(progress);
-        });
+        RestaurantManager::Instance()->OnUnlock.Subscribe(
+            *this, [this](float progress) { reports.push_back(progress); });
     }
 };
 STACKSERVE_REGISTER_COMPONENT(ProgressListener);
@@ -57,7 +56,8 @@ protected:
         WriteContent("scenes/Restaurant01.json", R"({"objects": [
             {"name": "Manager", "components": [{"type": "RestaurantManager",
                 "employeePoint": "EmployeePoint", "employeeTemplate": "Employee",
-                "unlockableBuyer": "Buyer", "unlockables": )" + unlockables + R"(}]},
+                "unlockableBuyer": "Buyer", "unlockables": )" +
+                                                     unlockables + R"(}]},
             {"name": "Listener", "components": [{"type": "ProgressListener"}]},
             {"name": "EmployeePoint", "position": [10, 0, -4], "rotation": [0, 30, 0]},
             {"name": "Buyer"},
@@ -70,11 +70,16 @@ protected:
     }
     RestaurantManager& Manager() { return *RestaurantManager::Instance(); }
     TestStation& Station(int index) {
-        return *runtime->ActiveScene().FindByPath("S" + std::to_string(index))->GetComponent<TestStation>();
+        return *runtime->ActiveScene()
+                    .FindByPath("S" + std::to_string(index))
+                    ->GetComponent<TestStation>();
     }
     engine::SceneObject& Buyer() { return *runtime->ActiveScene().FindByPath("Buyer"); }
     std::vector<float>& Progress() {
-        return runtime->ActiveScene().FindByPath("Listener")->GetComponent<ProgressListener>()->reports;
+        return runtime->ActiveScene()
+            .FindByPath("Listener")
+            ->GetComponent<ProgressListener>()
+            ->reports;
     }
     void SaveRecord(RestaurantData record) { SaveSystem::SaveData(record, "Restaurant01"); }
 };
@@ -112,10 +117,17 @@ TEST_F(RestaurantManagerTest, FormattedMoneyShortensLargeBalancesOnly) {
         int64_t money;
         const char* text;
     };
-    const Case cases[] = {{0, "0"},          {999, "999"},           {1000, "1k"},
-                          {1500, "1.5k"},    {1234, "1.23k"},        {1005, "1.01k"},
-                          {999'999, "1000k"}, {1'000'000, "1m"},     {2'500'000'000, "2.5b"},
-                          {-5000, "-5000"},  {5'000'000'000'000, "5t"}};
+    const Case cases[] = {{0, "0"},
+                          {999, "999"},
+                          {1000, "1k"},
+                          {1500, "1.5k"},
+                          {1234, "1.23k"},
+                          {1005, "1.01k"},
+                          {999'999, "1000k"},
+                          {1'000'000, "1m"},
+                          {2'500'000'000, "2.5b"},
+                          {-5000, "-5000"},
+                          {5'000'000'000'000, "5t"}};
     for (const Case& c : cases) {
         EXPECT_EQ(RestaurantManager::GetFormattedMoney(c.money), c.text) << c.money;
     }

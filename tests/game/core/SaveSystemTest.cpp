@@ -35,7 +35,8 @@ TEST_F(SaveSystemTest, RecordsRoundTripMemberForMember) {
 
     for (const RestaurantData& record : {rich, finished}) {
         ASSERT_TRUE(SaveSystem::SaveData(record, record.RestaurantID));
-        std::optional<RestaurantData> loaded = SaveSystem::LoadData<RestaurantData>(record.RestaurantID);
+        std::optional<RestaurantData> loaded =
+            SaveSystem::LoadData<RestaurantData>(record.RestaurantID);
         ASSERT_TRUE(loaded.has_value());
         EXPECT_EQ(*loaded, record);
     }

@@ -1,0 +1,54 @@
+// Base of the colliders: the shape a scene object takes in physics, for trigger contacts, ray
+// casts and the character mover. Tag and layer come from the owning object.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class PhysicsWorld;
+struct ColliderShape;
+
+// An axis-aligned box in world space.
+struct Bounds {
+    Vector3 min{0.0f};
+    Vector3 max{0.0f};
+};
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    // Designer fields
+    bool isTrigger = false;  // reports contacts instead of blocking
+    Vector3 center{0.0f};    // offset of the shape from the object's origin (object units)
+
+    // A disabled collider takes part in nothing; disabling it ends its contacts without a leave
+    // report.
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool value);
+    // Enabled, not destroyed, and its object active in the hierarchy.
+    bool IsLive() const;
+
+    // World-space box around the shape at the object's current pose.
+    Bounds WorldBounds() const;
+
+    void DeclareFields(FieldVisitor& fields) override;
+
+protected:
+    Collider();
+
+private:
+    friend class PhysicsWorld;
+    friend class CharacterMover;
+    // The shape at the object's current world position, rotation and scale.
+    virtual ColliderShape BuildShape() const = 0;
+    // Characters' bodies block even if their trigger flag was set by mistake.
+    virtual bool ActsAsTrigger() const { return isTrigger; }
+
+    PhysicsWorld* world;
+    bool enabled = true;
+};
+
+}  // namespace engine

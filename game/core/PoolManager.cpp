@@ -1,0 +1,99 @@
+#include "game/core/PoolManager.h"
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Fields.h"
+#include "engine/core/Log.h"
+
+namespace game {
+
+STACKSERVE_REGISTER_COMPONENT(PoolManager);
+
+engine::Ref<PoolManager> PoolManager::instance;
+
+void Pool::DeclareFields(engine::FieldVisitor& fields) {
+    fields.Field("itemTemplate", itemTemplate);
+    fields.Field("size", size);
+}
+
+void PoolManager::DeclareFields(engine::FieldVisitor& fields) {
+    Behaviour::DeclareFields(fields);
+    fields.Field("pools", pools);
+}
+
+void PoolManager::Awake() {
+    instance = this;
+}
+
+void PoolManager::Start() {
+    for (const Pool& pool : pools) {
+        if (!pool.itemTemplate) {
+            engine::Log::Warning("PoolManager on '" + Owner().Path() +
+                                 "': a pool has no item template; it is skipped.");
+            continue;
+        }
+        const std::string key = pool.itemTemplate.Name();
+        if (poolDictionary.contains(key)) {
+            engine::Log::Warning("PoolManager on '" + Owner().Path() + "': the pool '" + key +
+                                 "' is listed twice; only the first is built.");
+            continue;
+        }
+        std::deque<engine::ObjectRef>& queue = poolDictionary[key];
+        for (int32_t made = 0; made < pool.size; ++made) {
+            if (engine::SceneObject* copy = MakeCopy(pool.itemTemplate, key)) {
+                copy->SetActive(false);
+                queue.push_back(copy);
+            }
+        }
+    }
+}
+
+engine::SceneObject* PoolManager::MakeCopy(const engine::TemplateRef& source,
+                                           const std::string& name) {
+    engine::SceneObject* copy = engine::Instantiate(source, &Owner());
+    if (copy != nullptr) {
+        copy->SetName(name);  // the key, with no suffix, so it finds its way back
+    }
+    return copy;
+}
+
+engine::SceneObject* PoolManager::SpawnObject(const std::string& templateName) {
+    auto found = poolDictionary.find(templateName);
+    if (found == poolDictionary.end()) {
+        engine::Log::Warning("Pool with name " + templateName + " doesn't exist!");
+        return nullptr;
+    }
+    std::deque<engine::ObjectRef>& queue = found->second;
+    while (!queue.empty()) {
+        engine::SceneObject* copy = queue.front().Get();
+        queue.pop_front();
+        if (copy != nullptr) {  // a copy someone destroyed instead of returning is skipped
+            copy->SetActive(true);
+            return copy;
+        }
+    }
+    engine::Log::Warning("Instantiating " + templateName +
+                         " because pool is empty! Consider increasing initial pool size.");
+    for (const Pool& pool : pools) {
+        if (pool.itemTemplate.Name() == templateName) {
+            return MakeCopy(pool.itemTemplate, templateName);
+        }
+    }
+    return nullptr;
+}
+
+void PoolManager::ReturnObject(engine::SceneObject& object) {
+    object.SetActive(false);
+    auto found = poolDictionary.find(object.Name());
+    if (found == poolDictionary.end()) {
+        engine::Log::Warning("No pool found for object: " + object.Name());
+        return;
+    }
+    found->second.push_back(&object);
+}
+
+size_t PoolManager::QueuedCount(const std::string& templateName) const {
+    auto found = poolDictionary.find(templateName);
+    return found == poolDictionary.end() ? 0 : found->second.size();
+}
+
+}  // namespace game
