@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 
-TweenSystem& System() { return Runtime::Current().GetService<TweenSystem>(); }
+TweenSystem& System() {
+    return Runtime::Current().GetService<TweenSystem>();
+}
 using Kind = TweenSystem::Kind;
 
 Tween Start(Kind kind, const Object& target, float seconds) {
@@ -50,9 +52,13 @@ void Tween::Kill(bool complete) const {
     }
 }
 
-bool Tween::IsActive() const { return Runtime::Exists() && System().IsActive(*this); }
+bool Tween::IsActive() const {
+    return Runtime::Exists() && System().IsActive(*this);
+}
 
-float Tween::Duration() const { return System().Duration(*this); }
+float Tween::Duration() const {
+    return System().Duration(*this);
+}
 
 // ---- Sequence ---------------------------------------------------------------------------
 
@@ -143,8 +149,7 @@ Tween LocalScaleTo(SceneObject& target, Vector3 localEnd, float seconds) {
     return tween;
 }
 
-Tween PunchScale(SceneObject& target, Vector3 punch, float seconds, int vibrato,
-                 float elasticity) {
+Tween PunchScale(SceneObject& target, Vector3 punch, float seconds, int vibrato, float elasticity) {
     Tween tween = Start(Kind::PunchScale, target, seconds);
     TweenSystem::Shape& shape = System().ShapeOf(tween);
     shape.to3 = punch;
@@ -189,7 +194,9 @@ Tween Vector4(Object& owner, engine::Vector4 start, engine::Vector4 end, float s
     return tween;
 }
 
-Sequence CreateSequence() { return Sequence(System().Create(Kind::Sequence, ObjectId{}, 0.0f)); }
+Sequence CreateSequence() {
+    return Sequence(System().Create(Kind::Sequence, ObjectId{}, 0.0f));
+}
 
 void KillAll() {
     if (TweenSystem* system = Runtime::Current().FindService<TweenSystem>()) {

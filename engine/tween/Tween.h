@@ -61,11 +61,11 @@ Sequence CreateSequence();
 class Sequence {
 public:
     Sequence() = default;
-    Sequence Append(Tween tween) const;                 // after everything so far
-    Sequence Join(Tween tween) const;                   // alongside the last appended
+    Sequence Append(Tween tween) const;  // after everything so far
+    Sequence Join(Tween tween) const;    // alongside the last appended
     Sequence Insert(float atSeconds, Tween tween) const;
     Sequence AppendInterval(float seconds) const;
-    Sequence SetDelay(float seconds) const;             // before the whole timeline
+    Sequence SetDelay(float seconds) const;  // before the whole timeline
     Sequence OnComplete(TweenAction action) const;
     void Kill(bool complete = false) const { handle.Kill(complete); }
     bool IsActive() const { return handle.IsActive(); }

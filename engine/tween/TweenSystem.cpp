@@ -13,7 +13,9 @@ namespace engine {
 
 namespace {
 
-SceneObject* TargetObject(ObjectId id) { return static_cast<SceneObject*>(detail::LookUpObject(id)); }
+SceneObject* TargetObject(ObjectId id) {
+    return static_cast<SceneObject*>(detail::LookUpObject(id));
+}
 
 // Summed frame times drift by a few ulps; a tween this close to its end has ended.
 constexpr float EndTolerance = 1e-5f;
@@ -198,29 +200,41 @@ void TweenSystem::CaptureStart(uint32_t slot) {
     Shape& shape = shapes[slot];
     SceneObject* object = TargetObject(clock.target);
     switch (clock.kind) {
-        case Kind::FloatRef: clock.from = *clock.value; break;
+        case Kind::FloatRef:
+            clock.from = *clock.value;
+            break;
         case Kind::Move:
-        case Kind::Jump: shape.from3 = object->GetTransform().Position(); break;
+        case Kind::Jump:
+            shape.from3 = object->GetTransform().Position();
+            break;
         case Kind::LocalMove:
-        case Kind::LocalMoveAxis: shape.from3 = object->GetTransform().LocalPosition(); break;
+        case Kind::LocalMoveAxis:
+            shape.from3 = object->GetTransform().LocalPosition();
+            break;
         case Kind::LocalRotateBy:
-        case Kind::LocalRotateTo: shape.fromRotation = object->GetTransform().LocalRotation(); break;
-        case Kind::RotateTo: shape.fromRotation = object->GetTransform().Rotation(); break;
+        case Kind::LocalRotateTo:
+            shape.fromRotation = object->GetTransform().LocalRotation();
+            break;
+        case Kind::RotateTo:
+            shape.fromRotation = object->GetTransform().Rotation();
+            break;
         case Kind::LocalScaleTo:
-        case Kind::PunchScale: shape.from3 = object->GetTransform().LocalScale(); break;
+        case Kind::PunchScale:
+            shape.from3 = object->GetTransform().LocalScale();
+            break;
         case Kind::Path: {
             shape.path[0] = object->GetTransform().Position();
             shape.pathDistance[0] = 0.0f;
             for (int point = 1; point <= shape.count; ++point) {
-                shape.pathDistance[point] =
-                    shape.pathDistance[point - 1] +
-                    glm::length(shape.path[point] - shape.path[point - 1]);
+                shape.pathDistance[point] = shape.pathDistance[point - 1] +
+                                            glm::length(shape.path[point] - shape.path[point - 1]);
             }
             break;
         }
         case Kind::FloatSetter:
         case Kind::Vector4Setter:
-        case Kind::Sequence: break;
+        case Kind::Sequence:
+            break;
     }
 }
 
@@ -241,7 +255,9 @@ void TweenSystem::Apply(uint32_t slot, float eased) {
     }
     Transform& transform = TargetObject(clock.target)->GetTransform();
     switch (clock.kind) {
-        case Kind::Move: transform.SetPosition(glm::mix(shape.from3, shape.to3, eased)); break;
+        case Kind::Move:
+            transform.SetPosition(glm::mix(shape.from3, shape.to3, eased));
+            break;
         case Kind::LocalMove:
             transform.SetLocalPosition(glm::mix(shape.from3, shape.to3, eased));
             break;
@@ -275,8 +291,8 @@ void TweenSystem::Apply(uint32_t slot, float eased) {
             break;
         case Kind::PunchScale: {
             // Swings that shrink to nothing at the end; back-swings scaled by elasticity.
-            float swing = std::sin(eased * static_cast<float>(shape.count) *
-                                   std::numbers::pi_v<float>);
+            float swing =
+                std::sin(eased * static_cast<float>(shape.count) * std::numbers::pi_v<float>);
             if (swing < 0.0f) {
                 swing *= shape.elasticity;
             }
@@ -296,12 +312,14 @@ void TweenSystem::Apply(uint32_t slot, float eased) {
             transform.SetPosition(glm::mix(shape.path[segment - 1], shape.path[segment], t));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 void TweenSystem::AdvanceSequence(uint32_t slot, float time) {
-    if (clocks[slot].target.generation != 0 && detail::LookUpObject(clocks[slot].target) == nullptr) {
+    if (clocks[slot].target.generation != 0 &&
+        detail::LookUpObject(clocks[slot].target) == nullptr) {
         Finish(slot, false);
         return;
     }
@@ -320,7 +338,8 @@ void TweenSystem::AdvanceSequence(uint32_t slot, float time) {
             Finish(member.slot, true);
         }
     }
-    if (local >= shapes[slot].sequenceEnd - EndTolerance && IsActive(Tween(slot, clocks[slot].generation))) {
+    if (local >= shapes[slot].sequenceEnd - EndTolerance &&
+        IsActive(Tween(slot, clocks[slot].generation))) {
         Finish(slot, true);
     }
 }
@@ -410,7 +429,8 @@ void TweenSystem::AddToSequence(Tween sequence, Tween member, float start) {
     Shape& shape = shapes[sequence.slot];
     shape.members.push_back({member.slot, member.generation, start});
     shape.lastStart = start;
-    shape.sequenceEnd = std::max(shape.sequenceEnd, start + memberClock.delay + memberClock.duration);
+    shape.sequenceEnd =
+        std::max(shape.sequenceEnd, start + memberClock.delay + memberClock.duration);
     clocks[sequence.slot].duration = shape.sequenceEnd;
 }
 

@@ -23,8 +23,20 @@ public:
 
     // Used by the Tween, Sequence and Tweens functions.
     enum class Kind : uint8_t {
-        FloatRef, FloatSetter, Vector4Setter, Move, LocalMove, LocalMoveAxis, Jump,
-        LocalRotateBy, LocalRotateTo, RotateTo, LocalScaleTo, PunchScale, Path, Sequence,
+        FloatRef,
+        FloatSetter,
+        Vector4Setter,
+        Move,
+        LocalMove,
+        LocalMoveAxis,
+        Jump,
+        LocalRotateBy,
+        LocalRotateTo,
+        RotateTo,
+        LocalScaleTo,
+        PunchScale,
+        Path,
+        Sequence,
     };
     struct Shape;  // the cold part of a record
     Tween Create(Kind kind, ObjectId target, float seconds);
@@ -78,7 +90,7 @@ private:
     };
     // What the per-frame loop touches for every tween.
     struct Clock {
-        float elapsed = 0.0f;   // seconds since it began, delay included
+        float elapsed = 0.0f;  // seconds since it began, delay included
         float delay = 0.0f;
         float duration = 0.0f;
         float from = 0.0f;
