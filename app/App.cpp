@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/anim/AnimationGraph.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlatformWindow.h"
@@ -140,6 +141,8 @@ int RunGame(const Options& options) {
     }
     engine::Random::Shared().Seed(options.seed);
 
+    engine::AudioSystem::UseBackend(options.headless ? engine::AudioBackendKind::Silent
+                                                     : engine::AudioBackendKind::SdlMixer);
     engine::Runtime runtime;
     engine::Input::EnableDebugButtons(options.debug);
     engine::ContentLibrary content(ContentDirectory(options));

@@ -46,6 +46,7 @@ public:
     virtual void Field(std::string_view name, int64_t& value) = 0;
     virtual void Field(std::string_view name, float& value) = 0;
     virtual void Field(std::string_view name, std::string& value) = 0;
+    virtual void Field(std::string_view name, Vector2& value) = 0;
     virtual void Field(std::string_view name, Vector3& value) = 0;
     virtual void Field(std::string_view name, Color& value) = 0;
     virtual void Field(std::string_view name, std::vector<float>& value) = 0;
@@ -83,6 +84,15 @@ public:
             return asset != nullptr;
         });
     }
+    template <class T>
+    void Field(std::string_view name, std::vector<AssetRef<T>>& list) {
+        AssetList(name, T::AssetKind, [&list](size_t count) { list.assign(count, AssetRef<T>()); },
+                  [&list](size_t index, const std::string& assetName) {
+                      const T* asset = T::FindAsset(assetName);
+                      list[index] = AssetRef<T>(asset, assetName);
+                      return asset != nullptr;
+                  });
+    }
     // A list of plain records (each with its own DeclareFields), written in content as a list
     // of objects.
     template <class T>
@@ -113,6 +123,9 @@ protected:
     // `resize` makes the list `count` long; `visit` declares the fields of entry `index`.
     virtual void RecordList(std::string_view name, std::function<void(size_t)> resize,
                             std::function<void(size_t, FieldVisitor&)> visit) = 0;
+    virtual void AssetList(std::string_view name, std::string_view kind,
+                           std::function<void(size_t)> resize,
+                           std::function<bool(size_t, const std::string&)> resolve) = 0;
     // `resolve` looks the named asset up and returns false when there is none.
     virtual void AssetField(std::string_view name, std::string_view kind,
                             std::function<bool(const std::string&)> resolve) = 0;

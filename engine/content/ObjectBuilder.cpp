@@ -139,6 +139,18 @@ public:
                                : Mismatch(name, *found, "a string");
         }
     }
+    void Field(std::string_view name, Vector2& value) override {
+        const json* found = Take(name);
+        if (found == nullptr) {
+            return;
+        }
+        if (!found->is_array() || found->size() != 2 || !(*found)[0].is_number() ||
+            !(*found)[1].is_number()) {
+            Mismatch(name, *found, "a list of 2 numbers");
+            return;
+        }
+        value = Vector2((*found)[0].get<float>(), (*found)[1].get<float>());
+    }
     void Field(std::string_view name, Vector3& value) override {
         if (const json* found = Take(name); found && !ReadVector3(*found, value)) {
             Mismatch(name, *found, "a list of 3 numbers");
@@ -284,6 +296,29 @@ protected:
             JsonFieldReader entryReader(builder, entry, objectPath, entryName, base);
             visit(index, entryReader);
             entryReader.ReportUnknownFields();
+        }
+    }
+
+    void AssetList(std::string_view name, std::string_view kind,
+                   std::function<void(size_t)> resize,
+                   std::function<bool(size_t, const std::string&)> resolve) override {
+        const json* found = Take(name);
+        if (found == nullptr) {
+            return;
+        }
+        if (!found->is_array()) {
+            Mismatch(name, *found, "a list of " + std::string(kind) + " names");
+            return;
+        }
+        resize(found->size());
+        for (size_t index = 0; index < found->size(); ++index) {
+            const json& entry = (*found)[index];
+            if (!entry.is_string()) {
+                Mismatch(name, entry, "the name of " + std::string(kind));
+            } else if (!resolve(index, entry.get<std::string>())) {
+                Problem(name, "no " + std::string(kind) + " named '" + entry.get<std::string>() +
+                                  "'");
+            }
         }
     }
 

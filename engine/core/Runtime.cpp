@@ -369,8 +369,16 @@ bool Runtime::LoadSceneNow(int buildIndex) {
     }
     UnloadActiveScene();
     activeScene = std::move(scene);
+    // Creation hooks may move objects out of the scene (kept across loads) or add new ones,
+    // so walk a snapshot of the top-level objects.
+    std::vector<Ref<SceneObject>> roots;
     for (size_t index = 0; index < activeScene->RootCount(); ++index) {
-        RefreshTree(activeScene->GetRoot(index));
+        roots.emplace_back(&activeScene->GetRoot(index));
+    }
+    for (const Ref<SceneObject>& root : roots) {
+        if (SceneObject* object = root.Get()) {
+            RefreshTree(*object);
+        }
     }
     return true;
 }

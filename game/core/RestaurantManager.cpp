@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Locale.h"
 #include "engine/tween/Tween.h"
+#include "game/core/AudioManager.h"
 #include "game/core/SaveSystem.h"
 #include "game/stations/Unlockable.h"
 
@@ -75,6 +76,7 @@ void RestaurantManager::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("employeeSpawnRadius", employeeSpawnRadius);
     fields.Field("unlockableBuyer", unlockableBuyer);
     fields.Field("unlockables", unlockables);
+    fields.Field("backgroundMusic", backgroundMusic);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------
@@ -106,6 +108,9 @@ void RestaurantManager::Start() {
         }
     }
     UpdateUnlockableBuyer();
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->PlayBGM(backgroundMusic.Get(), true, true);
+    }
 }
 
 // Leaving the scene: nothing may keep animating objects that are about to go.
@@ -215,6 +220,9 @@ void RestaurantManager::BuyUnlockable() {
     }
     if (Unlockable* bought = unlockables[static_cast<size_t>(data->UnlockCount)].Get()) {
         bought->Unlock(true);
+    }
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->PlaySFX(AudioID::Magical, false);
     }
     data->UnlockCount += 1;
     data->PaidAmount = 0;

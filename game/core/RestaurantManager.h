@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/content/Fields.h"
 #include "engine/content/Template.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
@@ -38,6 +40,7 @@ public:
     float employeeSpawnRadius = 3.0f;                  // world units around employeePoint
     engine::ObjectRef unlockableBuyer;                 // the pay point for the next purchase
     std::vector<engine::Ref<Unlockable>> unlockables;  // every purchase, in buying order
+    engine::AssetRef<engine::AudioClip> backgroundMusic;
 
     // Events
     engine::Event<> OnUpgrade;      // after an upgrade purchase

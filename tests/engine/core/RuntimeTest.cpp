@@ -215,4 +215,23 @@ TEST_F(RuntimeTest, PauseReachesActiveBehavioursAndPersistentObjectsSurviveLoads
     EXPECT_EQ(FindObjectsOfType<Recorder>(true).size(), 1u);
 }
 
+// Keeps its object across scene loads from its own Awake, as the audio manager does.
+class KeepSelf : public Behaviour {
+public:
+    void Awake() override { DontDestroyOnLoad(Owner()); }
+};
+STACKSERVE_REGISTER_COMPONENT(KeepSelf);
+
+TEST_F(RuntimeTest, ObjectKeptAcrossLoadsDuringTheLoadDoesNotSkipTheOthers) {
+    UseContent({"One"});
+    WriteContent("scenes/One.json", R"({"objects": [
+        {"name": "kept", "components": [{"type": "KeepSelf"}]},
+        {"name": "second", "components": [{"type": "Recorder"}]},
+        {"name": "third", "components": [{"type": "Recorder"}]}]})");
+    ASSERT_TRUE(runtime->LoadSceneNow(0));
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"second:awake", "second:enable",
+                                                       "third:awake", "third:enable"}));
+    EXPECT_EQ(runtime->PersistentScene().RootCount(), 1u);
+}
+
 }  // namespace

@@ -1,0 +1,111 @@
+#include "game/carrying/WobblingStack.h"
+
+#include <algorithm>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Fields.h"
+#include "engine/input/Input.h"
+#include "engine/tween/Tween.h"
+#include "game/core/RestaurantManager.h"
+
+namespace game {
+
+STACKSERVE_REGISTER_COMPONENT(WobblingStack);
+
+namespace {
+constexpr float JumpPower = 5.0f;
+constexpr float JumpSeconds = 0.3f;
+constexpr float SteeringThreshold = 1e-10f;  // squared joystick length
+}  // namespace
+
+void WobblingStack::DeclareFields(engine::FieldVisitor& fields) {
+    Behaviour::DeclareFields(fields);
+    fields.Field("rateRange", rateRange);
+    fields.Field("bendFactor", bendFactor);
+    fields.Field("tray", tray);
+}
+
+float WobblingStack::stackOffset() const {
+    RestaurantManager* manager = RestaurantManager::Instance();
+    return manager ? manager->GetStackOffset(stackType) : 0.0f;
+}
+
+void WobblingStack::ShowTray(bool shown) {
+    if (engine::SceneObject* trayObject = tray.Get()) {
+        trayObject->SetActive(shown);
+    }
+}
+
+void WobblingStack::AddToStack(engine::SceneObject& child, game::StackType type) {
+    if (stack.empty()) {
+        stackType = type;
+        ShowTray(true);
+    }
+    ++height;
+    // Fixed when the jump starts: the item lands where the top was, then joins the chain.
+    const engine::Vector3 target =
+        GetTransform().Position() + engine::Vec3::Up * (stackOffset() * static_cast<float>(height));
+    engine::Ref<WobblingStack> self(this);
+    engine::ObjectRef item(child);
+    engine::Tweens::Jump(child, target, JumpPower, 1, JumpSeconds).OnComplete([self, item] {
+        if (WobblingStack* carrier = self.Get()) {
+            carrier->stack.push_back(item);
+        }
+    });
+}
+
+engine::SceneObject* WobblingStack::RemoveFromStack() {
+    if (height == 0 || stack.empty()) {
+        return nullptr;
+    }
+    engine::SceneObject* top = stack.back().Get();
+    stack.pop_back();
+    --height;
+    if (stack.empty()) {
+        stackType = game::StackType::None;
+        ShowTray(false);
+    }
+    if (top != nullptr) {
+        top->GetTransform().SetRotation(engine::Quat::Identity());
+    }
+    return top;
+}
+
+void WobblingStack::Update() {
+    if (stack.empty()) {
+        return;
+    }
+    movement = engine::Vector2(engine::Input::GetAxis("Horizontal"),
+                               engine::Input::GetAxis("Vertical"));
+    const bool steering = glm::dot(movement, movement) >= SteeringThreshold;
+    const float offset = stackOffset();
+    const int count = Count();
+
+    engine::SceneObject* below = stack[0].Get();
+    if (below == nullptr) {
+        return;
+    }
+    below->GetTransform().SetPositionAndRotation(GetTransform().Position(),
+                                                 GetTransform().Rotation());
+    for (int index = 1; index < count; ++index) {
+        engine::SceneObject* item = stack[static_cast<size_t>(index)].Get();
+        if (item == nullptr) {
+            continue;
+        }
+        const float t = std::clamp(static_cast<float>(index) / static_cast<float>(count), 0.0f, 1.0f);
+        const float rate = std::clamp(rateRange.x + (rateRange.y - rateRange.x) * t, 0.0f, 1.0f);
+        engine::Transform& lower = below->GetTransform();
+        engine::Transform& transform = item->GetTransform();
+        const engine::Vector3 target = lower.Position() + lower.Up() * offset;
+        transform.SetPosition(glm::mix(transform.Position(), target, rate));
+        engine::Quaternion rotation = engine::Quat::Nlerp(transform.Rotation(), lower.Rotation(), rate);
+        if (steering) {
+            rotation = rotation *
+                       engine::Quat::Euler(-static_cast<float>(index) * bendFactor * rate, 0.0f, 0.0f);
+        }
+        transform.SetRotation(rotation);
+        below = item;
+    }
+}
+
+}  // namespace game

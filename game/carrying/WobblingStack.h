@@ -1,0 +1,47 @@
+// The pile a character carries in front of it. Items arrive with a short jump, then follow
+// the carrier as a chain, each trailing the one below, so the pile sways and, while the
+// joystick is held, bends. One kind of item at a time: the first item sets it.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "game/core/StackType.h"
+
+namespace game {
+
+class WobblingStack : public engine::Behaviour {
+public:
+    // Designer fields
+    engine::Vector2 rateRange{0.8f, 0.4f};  // follow rate just above the bottom (x), at the top (y)
+    float bendFactor = 0.1f;  // degrees of tilt per item level and unit of rate, while steering
+    engine::ObjectRef tray;   // shown while items have landed
+
+    // Counted items, including those still in the air.
+    int Height() const { return height; }
+    // Landed items only.
+    int Count() const { return static_cast<int>(stack.size()); }
+    game::StackType GetStackType() const { return stackType; }
+    void SetStackType(game::StackType type) { stackType = type; }
+    float stackOffset() const;  // world units: the height of one item of the current kind
+
+    // Takes `child` and flies it onto the top of the pile; it lands 0.3 s later.
+    void AddToStack(engine::SceneObject& child, game::StackType type);
+    // The top landed item, upright again, handed to the caller; nullptr when none has landed.
+    engine::SceneObject* RemoveFromStack();
+
+    void DeclareFields(engine::FieldVisitor& fields) override;
+    void Update() override;
+
+private:
+    void ShowTray(bool shown);
+
+    game::StackType stackType = game::StackType::None;
+    std::vector<engine::ObjectRef> stack;  // landed items, bottom first
+    int height = 0;
+    engine::Vector2 movement{0.0f};
+};
+
+}  // namespace game

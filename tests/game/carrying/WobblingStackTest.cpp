@@ -1,0 +1,110 @@
+// The carried stack: counting items in flight, kinds, the tray, and the follow chain.
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "game/carrying/WobblingStack.h"
+#include "game/core/RestaurantManager.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace game;
+using engine::SceneObject;
+using engine::Vector3;
+
+namespace {
+
+class WobblingStackTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        UseContent({"Carry"});
+        WriteContent("scenes/Carry.json", R"({"objects": [
+            {"name": "Manager", "components": [{"type": "RestaurantManager"}]},
+            {"name": "Carrier", "position": [2, 0, 3], "children": [
+                {"name": "Stack", "position": [0, 1, 0.5], "components": [
+                    {"type": "WobblingStack", "tray": "Carrier/Stack/Tray"}],
+                 "children": [{"name": "Tray", "active": false}]}]}]})");
+        ASSERT_TRUE(runtime->LoadSceneNow(0));
+        StepFrames(1);
+        stack = engine::FindObjectOfType<WobblingStack>();
+        ASSERT_NE(stack, nullptr);
+    }
+    SceneObject& Item() { return SceneObject::Create("Food"); }
+    SceneObject& Tray() { return *runtime->ActiveScene().FindByPath("Carrier/Stack/Tray"); }
+    WobblingStack* stack = nullptr;
+};
+
+TEST_F(WobblingStackTest, HeightCountsItemsInFlightAndCountOnlyLandedOnesInLandingOrder) {
+    SceneObject& first = Item();
+    SceneObject& second = Item();
+    SceneObject& third = Item();
+    stack->AddToStack(first, StackType::Food);
+    StepFrames(3);
+    stack->AddToStack(second, StackType::Food);
+    StepFrames(3);
+    stack->AddToStack(third, StackType::Food);
+    EXPECT_EQ(stack->Height(), 3);
+    EXPECT_EQ(stack->Count(), 0);
+    EXPECT_TRUE(Tray().ActiveSelf()) << "shown by the first add";
+    StepFrames(13);  // the first jump (0.3 s) has landed
+    EXPECT_EQ(stack->Count(), 1);
+    StepFrames(12);
+    EXPECT_EQ(stack->Count(), 3);
+    EXPECT_EQ(stack->RemoveFromStack(), &third);
+    EXPECT_EQ(stack->RemoveFromStack(), &second);
+}
+
+TEST_F(WobblingStackTest, TheFirstItemSetsTheKindAndTheLastOneTakenClearsIt) {
+    SceneObject& food = Item();
+    stack->AddToStack(food, StackType::Food);
+    StepFrames(20);
+    SceneObject& trash = Item();
+    stack->AddToStack(trash, StackType::Trash);
+    EXPECT_EQ(stack->GetStackType(), StackType::Food);
+    EXPECT_FLOAT_EQ(stack->stackOffset(), 0.35f);
+
+    EXPECT_EQ(stack->RemoveFromStack(), &food);
+    EXPECT_EQ(stack->GetStackType(), StackType::None) << "even with an item still in the air";
+    EXPECT_FALSE(Tray().ActiveSelf());
+    EXPECT_EQ(stack->RemoveFromStack(), nullptr) << "the flying item has not landed";
+    StepFrames(20);
+    EXPECT_EQ(stack->Count(), 1) << "it joins when it lands";
+}
+
+TEST_F(WobblingStackTest, TheChainSnapsTheBottomFollowsWithLagAndBendsOnlyWhileSteering) {
+    std::vector<SceneObject*> items;
+    for (int index = 0; index < 4; ++index) {
+        items.push_back(&Item());
+        stack->AddToStack(*items.back(), StackType::Food);
+    }
+    StepFrames(30);
+    ASSERT_EQ(stack->Count(), 4);
+    SceneObject& carrier = *runtime->ActiveScene().FindByPath("Carrier");
+
+    carrier.GetTransform().SetPosition(Vector3(4, 0, 3));
+    StepFrames(1);
+    EXPECT_EQ(items[0]->GetTransform().Position(), stack->GetTransform().Position())
+        << "the bottom item is snapped";
+    const float lagSecond = 4.0f - items[1]->GetTransform().Position().x;
+    const float lagTop = 4.0f - items[3]->GetTransform().Position().x;
+    EXPECT_GT(lagTop, lagSecond) << "upper items lag more";
+
+    StepFrames(60);  // joystick centred: the pile straightens out
+    for (int index = 1; index < 4; ++index) {
+        EXPECT_NEAR(engine::Quat::Angle(items[index]->GetTransform().Rotation(),
+                                        engine::Quat::Identity()),
+                    0.0f, 0.01f);
+        EXPECT_NEAR(items[index]->GetTransform().Position().x, 4.0f, 1e-3f);
+    }
+
+    engine::Input::SetScriptedAxes(engine::Vector2(0.0f, 1.0f));
+    StepFrames(10);
+    EXPECT_GT(engine::Quat::Angle(items[3]->GetTransform().Rotation(), engine::Quat::Identity()),
+              0.1f)
+        << "steering tilts the pile";
+    engine::Input::ClearScriptedAxes();
+
+    SceneObject* taken = stack->RemoveFromStack();
+    EXPECT_EQ(taken->GetTransform().Rotation(), engine::Quat::Identity());
+}
+
+}  // namespace
