@@ -86,7 +86,12 @@ void Runtime::AddPhaseHandler(FramePhase phase, std::function<void()> handler) {
 }
 
 void Runtime::RunPhase(FramePhase phase) {
-    for (auto& handler : phaseHandlers[static_cast<size_t>(phase)]) {
+    // A service created inside a handler may add a handler to this very phase: index, and
+    // run new handlers from the next frame on.
+    auto& handlers = phaseHandlers[static_cast<size_t>(phase)];
+    const size_t count = handlers.size();
+    for (size_t index = 0; index < count; ++index) {
+        std::function<void()> handler = handlers[index];
         handler();
     }
 }

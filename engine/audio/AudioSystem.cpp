@@ -1,0 +1,180 @@
+// Voices on the frame clock, over whichever backend was chosen.
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioBackend_local.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+AudioBackendKind chosenBackend = AudioBackendKind::Silent;
+// Frame times add up in steps of 1/60 s; this keeps a clip of exactly n frames from running
+// one frame over by rounding.
+constexpr double EndTolerance = 1e-6;
+}  // namespace
+
+void AudioSystem::UseBackend(AudioBackendKind kind) {
+    chosenBackend = kind;
+}
+
+AudioBackendKind AudioSystem::ChosenBackend() {
+    return chosenBackend;
+}
+
+AudioSystem::AudioSystem(Runtime& runtime) {
+    if (chosenBackend == AudioBackendKind::SdlMixer) {
+        backend = OpenSdlMixerBackend();
+    }
+    if (!backend) {
+        backend = MakeSilentBackend();
+    }
+    // The draw phase runs no game code, so this service may be created lazily from any game
+    // hook without adding to the handler list of a phase being walked.
+    runtime.AddPhaseHandler(FramePhase::Draw,
+                            [this, &runtime] { Advance(runtime.GetClock().unscaledDeltaTime); });
+}
+
+AudioSystem::~AudioSystem() {
+    for (const Voice& voice : voices) {
+        backend->Stop(voice);
+    }
+}
+
+AudioBackendKind AudioSystem::Backend() const {
+    return backend->Kind();
+}
+
+void AudioSystem::Advance(float seconds) {
+    const double step = std::max(0.0f, seconds);
+    std::vector<uint32_t> ended;
+    for (Voice& voice : voices) {
+        if (voice.paused) {
+            continue;
+        }
+        const double length = voice.clip->Length();
+        voice.position += step;
+        if (!backend->IsSounding(voice)) {
+            ended.push_back(voice.id);
+        } else if (voice.loop) {
+            voice.position = length > 0.0 ? std::fmod(voice.position, length) : 0.0;
+        } else if (voice.position >= length - EndTolerance) {
+            backend->Finish(voice);
+            ended.push_back(voice.id);
+        }
+    }
+    for (uint32_t id : ended) {
+        Remove(id);
+    }
+}
+
+std::vector<PlayingSound> AudioSystem::Sounds() const {
+    std::vector<PlayingSound> sounds;
+    for (const Voice& voice : voices) {
+        sounds.push_back({voice.clip, voice.source, voice.oneShot, voice.loop, voice.paused,
+                          voice.volume, static_cast<float>(voice.position)});
+    }
+    return sounds;
+}
+
+const std::vector<AudioEvent>& AudioSystem::Events() const {
+    static const std::vector<AudioEvent> none;
+    const std::vector<AudioEvent>* record = backend->Record();
+    return record != nullptr ? *record : none;
+}
+
+void AudioSystem::ClearEvents() {
+    backend->ClearRecord();
+}
+
+// ---- Voices -------------------------------------------------------------------------------
+
+uint32_t AudioSystem::Start(const AudioClip& clip, ObjectId source, bool oneShot, bool loop,
+                            float volume) {
+    if (voices.size() >= static_cast<size_t>(ChannelCount)) {
+        if (!warnedFull) {
+            Log::Warning("Sound '" + clip.Name() + "' dropped: " + std::to_string(ChannelCount) +
+                         " sounds are already playing. Stop finished loops or use fewer "
+                         "overlapping one-shots.");
+            warnedFull = true;
+        }
+        return 0;
+    }
+    Voice voice;
+    voice.id = nextVoice++;
+    voice.clip = &clip;
+    voice.source = source;
+    voice.oneShot = oneShot;
+    voice.loop = loop;
+    voice.volume = std::clamp(volume, 0.0f, 1.0f);
+    if (!backend->Start(voice)) {
+        return 0;
+    }
+    // A channel the device let go of before the frame clock noticed may have been handed to
+    // this voice: the old record must not steer it any more.
+    if (voice.channel >= 0) {
+        std::erase_if(voices, [&](const Voice& other) { return other.channel == voice.channel; });
+    }
+    voices.push_back(voice);
+    return voice.id;
+}
+
+void AudioSystem::Stop(uint32_t id) {
+    if (Voice* voice = FindVoice(id)) {
+        backend->Stop(*voice);
+        Remove(id);
+    }
+}
+
+void AudioSystem::Pause(uint32_t id) {
+    if (Voice* voice = FindVoice(id); voice && !voice->paused) {
+        voice->paused = true;
+        backend->Pause(*voice);
+    }
+}
+
+void AudioSystem::Resume(uint32_t id) {
+    if (Voice* voice = FindVoice(id); voice && voice->paused) {
+        voice->paused = false;
+        backend->Resume(*voice);
+    }
+}
+
+void AudioSystem::SetVolume(uint32_t id, float volume) {
+    if (Voice* voice = FindVoice(id)) {
+        voice->volume = std::clamp(volume, 0.0f, 1.0f);
+        backend->SetVolume(*voice);
+    }
+}
+
+const AudioSystem::Voice* AudioSystem::Find(uint32_t id) const {
+    for (const Voice& voice : voices) {
+        if (voice.id == id) {
+            return &voice;
+        }
+    }
+    return nullptr;
+}
+
+AudioSystem::Voice* AudioSystem::FindVoice(uint32_t id) {
+    return const_cast<Voice*>(static_cast<const AudioSystem*>(this)->Find(id));
+}
+
+std::vector<uint32_t> AudioSystem::VoicesOf(ObjectId source) const {
+    std::vector<uint32_t> ids;
+    for (const Voice& voice : voices) {
+        if (voice.source == source) {
+            ids.push_back(voice.id);
+        }
+    }
+    return ids;
+}
+
+void AudioSystem::Remove(uint32_t id) {
+    std::erase_if(voices, [id](const Voice& voice) { return voice.id == id; });
+}
+
+}  // namespace engine
