@@ -198,11 +198,16 @@ bool TweenSystem::StepTo(uint32_t slot, float time) {
 void TweenSystem::CaptureStart(uint32_t slot) {
     Clock& clock = clocks[slot];
     Shape& shape = shapes[slot];
+    if (clock.kind == Kind::FloatRef) {
+        clock.from = *clock.value;
+        return;
+    }
+    if (clock.kind == Kind::FloatSetter || clock.kind == Kind::Vector4Setter ||
+        clock.kind == Kind::Sequence) {
+        return;  // start values given; the owner may be any object, not a scene object
+    }
     SceneObject* object = TargetObject(clock.target);
     switch (clock.kind) {
-        case Kind::FloatRef:
-            clock.from = *clock.value;
-            break;
         case Kind::Move:
         case Kind::Jump:
             shape.from3 = object->GetTransform().Position();
@@ -231,9 +236,7 @@ void TweenSystem::CaptureStart(uint32_t slot) {
             }
             break;
         }
-        case Kind::FloatSetter:
-        case Kind::Vector4Setter:
-        case Kind::Sequence:
+        default:
             break;
     }
 }
