@@ -15,6 +15,9 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenProjection.h"
+#include "engine/ui/Ui.h"
 #include "game/core/RestaurantManager.h"
 
 namespace app {
@@ -68,8 +71,29 @@ int64_t RunHeadless(engine::Runtime& runtime, const Options& options) {
     if (options.seconds) {
         frames = static_cast<int64_t>(std::ceil(*options.seconds / HeadlessFrameSeconds - 1e-9));
     }
+    // Software rendering is slow, so a screenshot run draws only its last frame.
+    const int64_t drawFrom = options.screenshot.empty() ? frames : std::max<int64_t>(frames - 1, 0);
+    std::unique_ptr<engine::PlatformWindow> offscreen;
     for (int64_t frame = 0; frame < frames; ++frame) {
+        if (frame == drawFrom) {
+            offscreen = engine::PlatformWindow::OpenOffscreen(options.width, options.height, 4);
+            if (offscreen) {
+                engine::Ui::SetScreenSize(options.width, options.height);
+                runtime.GetService<engine::Renderer>().UseWindow(*offscreen);
+            }
+        }
         runtime.RunFrame(HeadlessFrameSeconds);
+    }
+    if (!options.screenshot.empty()) {
+        if (!offscreen) {
+            offscreen = engine::PlatformWindow::OpenOffscreen(options.width, options.height, 4);
+            if (offscreen) {
+                runtime.GetService<engine::Renderer>().UseWindow(*offscreen);
+            }
+        }
+        if (offscreen) {
+            runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
+        }
     }
     return frames;
 }
@@ -85,6 +109,7 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
         }
         if (events.wentToBackground && !inBackground) {
             inBackground = true;
+            engine::Ui::CancelPointers();
             runtime.SendApplicationPause(true);
         }
         if (events.cameToForeground && inBackground) {
@@ -94,6 +119,8 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
         const double now = engine::PlatformWindow::MonotonicSeconds();
         const float delta = std::min(static_cast<float>(now - last), LongestFrameSeconds);
         last = now;
+        const engine::Vector2 size = window.WindowSize();
+        engine::Ui::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
         runtime.RunFrame(delta);
         window.Present();
         ++frames;
@@ -170,6 +197,11 @@ int RunGame(const Options& options) {
                            std::to_string(content.SceneCount() - 1) + ").");
         return 2;
     }
+    // The interface draws after the scene, so its service exists before the renderer's.
+    runtime.GetService<engine::Ui>();
+    engine::Ui::SetWorldProjector([](engine::Vector3 world, engine::Vector2& screen) {
+        return engine::ProjectToScreen(world, screen);
+    });
     if (!runtime.LoadSceneNow(scene)) {
         return 1;
     }
@@ -179,11 +211,17 @@ int RunGame(const Options& options) {
         frames = RunHeadless(runtime, options);
     } else {
         std::unique_ptr<engine::PlatformWindow> window =
-            engine::PlatformWindow::Open("Stack & Serve", 540, 960);
+            engine::PlatformWindow::Open("Stack & Serve", options.width, options.height);
         if (!window) {
             return 1;
         }
+        window->SetPointerHandler(
+            [](const engine::PointerEvent& event) { engine::Ui::HandlePointer(event); });
+        runtime.GetService<engine::Renderer>().UseWindow(*window);
         frames = RunWindowed(runtime, *window);
+        if (!options.screenshot.empty()) {
+            runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
+        }
     }
     // Quitting is going to the background for good: the pause hook saves what was earned.
     runtime.SendApplicationPause(true);

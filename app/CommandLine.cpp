@@ -38,6 +38,8 @@ std::string Usage() {
            "  --report json       print a JSON report as the last line of output\n"
            "  --debug             enable the debug cheats\n"
            "  --check-content     check every scene and template of the content, then exit\n"
+           "  --screenshot FILE   write the last frame as a PNG (works headless, offscreen)\n"
+           "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --help              show this text\n";
 }
 
@@ -91,6 +93,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (flag == "--content") {
             if (!value(options.contentDir) || options.contentDir.empty()) {
                 return refuse("--content needs a folder");
+            }
+        } else if (flag == "--screenshot") {
+            if (!value(options.screenshot) || options.screenshot.empty()) {
+                return refuse("--screenshot needs a file name");
+            }
+        } else if (flag == "--size") {
+            const size_t cross = value(text) ? text.find('x') : std::string::npos;
+            if (cross == std::string::npos || !ParseInteger(text.substr(0, cross), options.width) ||
+                !ParseInteger(text.substr(cross + 1), options.height) || options.width < 16 ||
+                options.height < 16 || options.width > 8192 || options.height > 8192) {
+                return refuse("--size needs WIDTHxHEIGHT in pixels, each 16 to 8192, e.g. 540x960");
             }
         } else if (flag == "--report") {
             if (!value(text) || text != "json") {

@@ -20,6 +20,9 @@ struct Options {
     bool debug = false;  // enables cheats such as the "DebugMoney" button
     bool help = false;
     bool checkContent = false;  // validate every scene and template, then exit
+    std::string screenshot;     // PNG of the last frame; empty: none
+    int width = 540;            // window or screenshot size, pixels
+    int height = 960;
 };
 
 struct ParseResult {

@@ -74,6 +74,7 @@ void RestaurantManager::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("employeePoint", employeePoint);
     fields.Field("employeeTemplate", employeeTemplate);
     fields.Field("employeeSpawnRadius", employeeSpawnRadius);
+    fields.Field("moneyDisplay", moneyDisplay);
     fields.Field("unlockableBuyer", unlockableBuyer);
     fields.Field("unlockables", unlockables);
     fields.Field("backgroundMusic", backgroundMusic);
@@ -132,6 +133,9 @@ void RestaurantManager::SaveRecord() {
 
 void RestaurantManager::AdjustMoney(int32_t change) {
     data->Money += static_cast<int64_t>(change);
+    if (engine::UiText* label = moneyDisplay.Get()) {
+        label->SetText(GetFormattedMoney(data->Money));
+    }
 }
 
 std::string RestaurantManager::GetFormattedMoney(int64_t money) {

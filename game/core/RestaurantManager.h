@@ -14,6 +14,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UiText.h"
+#include "engine/ui/UiText.h"
 #include "game/core/RestaurantData.h"
 #include "game/core/StackType.h"
 
@@ -38,6 +40,7 @@ public:
     engine::ObjectRef employeePoint;  // where hired employees appear
     engine::TemplateRef employeeTemplate;
     float employeeSpawnRadius = 3.0f;                  // world units around employeePoint
+    engine::Ref<engine::UiText> moneyDisplay;          // shows the formatted balance
     engine::ObjectRef unlockableBuyer;                 // the pay point for the next purchase
     std::vector<engine::Ref<Unlockable>> unlockables;  // every purchase, in buying order
     engine::AssetRef<engine::AudioClip> backgroundMusic;

@@ -1,0 +1,211 @@
+// Renderer cost: a restaurant-like scene drawn offscreen on llvmpipe with two raster threads
+// (floor, walls, counters, tables, 300 food items in view, 20 people built from limbs), at
+// the window's 540 x 960 and the reference 1080 x 1920. Reports the median frame time
+// (scene, shadows and finish) and the draw calls, instances and triangles of a frame.
+// Uses the shipped content/models when they are there, placeholder models otherwise.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/PlatformWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+// llvmpipe reads its thread count when the first context is made: set it before anything.
+[[maybe_unused]] const bool rasterThreadsSet = setenv("LP_NUM_THREADS", "2", 1) == 0;
+
+const std::vector<std::string> ModelsUsed = {
+    "FloorTile", "FloorTileDark", "Wall",       "Counter",   "Table",     "Chair",
+    "Burger",    "Donut",         "PersonBody", "PersonHead", "PersonArm", "PersonLeg",
+    "PersonShin"};
+
+// Simple stand-ins of about the shipped models' size and triangle count.
+const std::vector<std::pair<std::string, std::string>> PlaceholderModels = {
+    {"FloorTile", R"({"parts": [{"shape": "box", "position": [0, -0.02, 0],
+        "size": [1, 0.04, 1], "color": "#f7efe1"}]})"},
+    {"FloorTileDark", R"({"parts": [{"shape": "box", "position": [0, -0.02, 0],
+        "size": [1, 0.04, 1], "color": "#bfe6e0"}]})"},
+    {"Wall", R"({"parts": [{"shape": "box", "position": [0, 1.2, 0], "size": [2, 2.4, 0.2],
+        "color": "#f3d9b1"}, {"shape": "box", "position": [0, 0.3, -0.11],
+        "size": [2, 0.6, 0.04], "color": "#a86b3c"}]})"},
+    {"Counter", R"({"parts": [{"shape": "box", "position": [0, 0.45, 0], "size": [3, 0.9, 0.8],
+        "color": "#b27848"}, {"shape": "box", "position": [0, 0.92, 0],
+        "size": [3.1, 0.05, 0.9], "color": "#f2f2f2"}]})"},
+    {"Table", R"({"parts": [{"shape": "box", "position": [0, 0.72, 0], "size": [1, 0.06, 1],
+        "color": "#e8c48f"}, {"shape": "cylinder", "position": [0, 0.36, 0], "radius": 0.06,
+        "height": 0.72, "color": "#6d6d6d"}]})"},
+    {"Chair", R"({"parts": [{"shape": "box", "position": [0, 0.45, 0], "size": [0.45, 0.06, 0.45],
+        "color": "#e07a6a"}, {"shape": "box", "position": [0, 0.75, 0.2],
+        "size": [0.45, 0.6, 0.06], "color": "#c0643f"}]})"},
+    {"Burger", R"({"parts": [{"shape": "cylinder", "position": [0, 0.035, 0], "radius": 0.15,
+        "height": 0.07, "color": "#e9a24c"}, {"shape": "cylinder", "position": [0, 0.095, 0],
+        "radius": 0.158, "height": 0.05, "color": "#8a5236"}, {"shape": "torus",
+        "position": [0, 0.134, 0], "radius": 0.14, "tube": 0.022, "color": "#7cc45a"},
+        {"shape": "sphere", "position": [0, 0.158, 0], "radius": 0.145, "color": "#f0b055"}]})"},
+    {"Donut", R"({"parts": [{"shape": "torus", "position": [0, 0.05, 0], "radius": 0.12,
+        "tube": 0.05, "color": "#e8b071"}, {"shape": "torus", "position": [0, 0.07, 0],
+        "radius": 0.12, "tube": 0.04, "color": "#f49ac1"}]})"},
+    {"PersonBody", R"({"parts": [{"shape": "capsule", "position": [0, 0.24, 0], "radius": 0.19,
+        "height": 0.6, "color": "#7fb8ea"}]})"},
+    {"PersonHead", R"({"parts": [{"shape": "sphere", "position": [0, 0.18, 0], "radius": 0.18,
+        "color": "#f2c9a0"}]})"},
+    {"PersonArm", R"({"parts": [{"shape": "capsule", "position": [0, -0.22, 0], "radius": 0.06,
+        "height": 0.5, "color": "#7fb8ea"}]})"},
+    {"PersonLeg", R"({"parts": [{"shape": "capsule", "position": [0, -0.2, 0], "radius": 0.07,
+        "height": 0.42, "color": "#3e4f73"}]})"},
+    {"PersonShin", R"({"parts": [{"shape": "capsule", "position": [0, -0.2, 0], "radius": 0.06,
+        "height": 0.42, "color": "#3e4f73"}, {"shape": "box", "position": [0, -0.4, 0.04],
+        "size": [0.12, 0.08, 0.22], "color": "#e05a4e"}]})"},
+};
+
+std::string ShippedContent() {
+    if (const char* fromEnvironment = std::getenv("STACKSERVE_CONTENT_DIR")) {
+        return fromEnvironment;
+    }
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string();
+}
+
+// The shipped content when it has every model the scene uses; otherwise placeholders in
+// a temporary folder (returned in `scratch`, removed by the caller).
+std::string ContentFolder(std::string& scratch) {
+    const std::string shipped = ShippedContent();
+    const bool complete = std::all_of(ModelsUsed.begin(), ModelsUsed.end(), [&](auto& name) {
+        return std::filesystem::exists(shipped + "/models/" + name + ".json");
+    });
+    if (complete) {
+        return shipped;
+    }
+    scratch = (std::filesystem::temp_directory_path() / "stackserve-bench-render").string();
+    std::filesystem::create_directories(scratch + "/models");
+    for (const auto& [name, text] : PlaceholderModels) {
+        std::ofstream(scratch + "/models/" + name + ".json") << text;
+    }
+    return scratch;
+}
+
+SceneObject& Place(const char* model, Vector3 position, float yawDegrees = 0.0f,
+                   SceneObject* parent = nullptr) {
+    SceneObject& object = SceneObject::Create(model, parent);
+    object.GetTransform().SetLocalPosition(position);
+    object.GetTransform().SetLocalEulerAngles(Vector3(0.0f, yawDegrees, 0.0f));
+    object.AddComponent<MeshRenderer>().SetModel(model);
+    return object;
+}
+
+// A person as the game builds one: torso with head, arms, and legs with shins below them.
+void PlacePerson(Vector3 position, float yawDegrees) {
+    SceneObject& root = SceneObject::Create("Person");
+    root.GetTransform().SetPosition(position);
+    root.GetTransform().SetEulerAngles(Vector3(0.0f, yawDegrees, 0.0f));
+    SceneObject& torso = Place("PersonBody", Vector3(0.0f, 0.82f, 0.0f), 0.0f, &root);
+    Place("PersonHead", Vector3(0.0f, 0.5f, 0.0f), 0.0f, &torso);
+    for (float side : {-1.0f, 1.0f}) {
+        Place("PersonArm", Vector3(0.25f * side, 0.43f, 0.0f), 0.0f, &torso);
+        SceneObject& leg = Place("PersonLeg", Vector3(0.09f * side, 0.0f, 0.0f), 0.0f, &torso);
+        Place("PersonShin", Vector3(0.0f, -0.38f, 0.0f), 0.0f, &leg);
+    }
+}
+
+void BuildRestaurant() {
+    for (int x = -6; x < 6; ++x) {
+        for (int z = -6; z < 12; ++z) {
+            Place(((x + z) & 1) != 0 ? "FloorTile" : "FloorTileDark",
+                  Vector3(static_cast<float>(x) + 0.5f, 0.0f, static_cast<float>(z) + 0.5f));
+        }
+    }
+    for (int x = -6; x < 6; x += 2) {
+        Place("Wall", Vector3(static_cast<float>(x) + 1.0f, 0.0f, 12.0f));
+    }
+    Place("Counter", Vector3(-3.0f, 0.0f, 6.0f));
+    Place("Counter", Vector3(3.0f, 0.0f, 6.0f));
+    for (int table = 0; table < 4; ++table) {
+        const Vector3 at(-3.0f + 2.0f * static_cast<float>(table), 0.0f, 1.0f);
+        Place("Table", at);
+        Place("Chair", at + Vector3(0.0f, 0.0f, -0.8f));
+        Place("Chair", at + Vector3(0.0f, 0.0f, 0.8f), 180.0f);
+    }
+    // 300 items in stacks of ten on and around the counters.
+    for (int stack = 0; stack < 30; ++stack) {
+        for (int level = 0; level < 10; ++level) {
+            Place(stack % 2 != 0 ? "Burger" : "Donut",
+                  Vector3(-4.5f + static_cast<float>(stack % 10),
+                          1.0f + static_cast<float>(level) * 0.12f,
+                          5.6f + static_cast<float>(stack / 10) * 0.35f));
+        }
+    }
+    for (int person = 0; person < 20; ++person) {
+        PlacePerson(Vector3(-4.5f + static_cast<float>(person % 10), 0.0f,
+                            static_cast<float>(person / 10) * 2.5f - 2.5f),
+                    static_cast<float>(person) * 37.0f);
+    }
+    SceneObject& camera = SceneObject::Create("Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<Camera>();
+    camera.GetTransform().SetPosition(Vector3(0.0f, 14.0f, -8.0f));
+    camera.GetTransform().LookAt(Vector3(0.0f, 0.0f, 3.5f));
+}
+
+void BM_RenderRestaurant(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    std::string scratch;
+    {
+        Runtime runtime;
+        ContentLibrary content(ContentFolder(scratch));
+        BuildRestaurant();
+        std::unique_ptr<PlatformWindow> window = PlatformWindow::OpenOffscreen(
+            static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        Renderer& renderer = runtime.GetService<Renderer>();
+        if (!window || !renderer.UseWindow(*window)) {
+            state.SkipWithError("no offscreen GLES 3 context");
+            return;
+        }
+        for (int warmUp = 0; warmUp < 5; ++warmUp) {
+            runtime.RunFrame(1.0f / 60.0f);
+            window->Present();
+        }
+        std::vector<double> milliseconds;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            runtime.RunFrame(1.0f / 60.0f);
+            window->Present();  // offscreen: waits until the frame is finished
+            milliseconds.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2,
+                         milliseconds.end());
+        const RenderStats& stats = renderer.LastFrameStats();
+        state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+        state.counters["draw_calls"] = stats.drawCalls;
+        state.counters["instances"] = stats.instances;
+        state.counters["triangles"] = static_cast<double>(stats.triangles);
+        state.SetLabel(scratch.empty() ? "shipped models" : "placeholder models");
+    }
+    if (!scratch.empty()) {
+        std::filesystem::remove_all(scratch);
+    }
+}
+BENCHMARK(BM_RenderRestaurant)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,46 @@
+// Draws a model at its object's world transform (position, rotation, scale). Identical models
+// are drawn together, instanced. People and stations are hierarchies with one renderer per
+// moving part.
+#pragma once
+
+#include <string>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/render/Model.h"
+
+namespace engine {
+
+class Renderer;
+
+class MeshRenderer final : public Component {
+public:
+    MeshRenderer();
+    ~MeshRenderer() override;
+    void DeclareFields(FieldVisitor& fields) override;
+
+    // Drawing on and off; an object that is not active in the hierarchy draws nothing either.
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool value) { enabled = value; }
+
+    // Swaps the model by name (a machine's level-2 look). An unknown name logs one error and
+    // draws nothing until a known one is set; an empty name clears the model.
+    void SetModel(const std::string& name);
+    const std::string& ModelName() const { return model.Name(); }
+    const Model* GetModel() const { return model.Get(); }
+
+    bool CastShadows() const { return castShadows; }
+    void SetCastShadows(bool value) { castShadows = value; }
+    // Multiplies the model's colours (sRGB); alpha is ignored, models are opaque.
+    Color Tint() const { return tint; }
+    void SetTint(Color value) { tint = value; }
+
+private:
+    Renderer* renderer;
+    AssetRef<Model> model;
+    bool castShadows = true;
+    Color tint{1.0f};
+    bool enabled = true;
+};
+
+}  // namespace engine

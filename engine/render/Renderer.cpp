@@ -1,0 +1,281 @@
+// The renderer service: registration, the window it draws into, the order of a frame's
+// passes, statistics and screenshots.
+#include "engine/render/Renderer.h"
+
+#define STB_IMAGE_WRITE_STATIC  // our own copy; nothing else in the link sees its symbols
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>  // required for PNG screenshots
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraRig.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer_local.h"
+#include "engine/ui/Ui.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int LargestShadowMap = 2048;  // texels a side
+
+// About one shadow texel per screen pixel along the longer side: 1024 for 540 x 960,
+// 2048 for 1080 x 1920 and above.
+int ShadowMapSizeFor(int width, int height) {
+    int size = 512;
+    while (size < std::max(width, height) && size < LargestShadowMap) {
+        size *= 2;
+    }
+    return size;
+}
+
+}  // namespace
+
+void Renderer::Gpu::CheckErrors(const char* where) {
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        if (std::find(reportedErrors.begin(), reportedErrors.end(), error) ==
+            reportedErrors.end()) {
+            reportedErrors.push_back(error);
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(error));
+            Log::Error(std::string("GL error ") + code + " while " + where +
+                       "; drawing goes on, but the frame may be wrong (reported once).");
+        }
+    }
+}
+
+void Renderer::Gpu::Release() {
+    for (auto& [model, mesh] : meshes) {
+        glDeleteVertexArrays(1, &mesh.vertexArray);
+        glDeleteBuffers(1, &mesh.vertexBuffer);
+        glDeleteBuffers(1, &mesh.indexBuffer);
+    }
+    meshes.clear();
+    batches.clear();
+    batchOfMesh.clear();
+    drawOrder.clear();
+    for (auto& [id, entry] : uiTextures) {
+        glDeleteTextures(1, &entry.texture);
+    }
+    uiTextures.clear();
+    const GLuint buffers[3] = {instanceBuffer, uiVertexBuffer, uiIndexBuffer};
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &uiVertexArray);
+    glDeleteTextures(1, &whiteTexture);
+    glDeleteTextures(1, &shadowTexture);
+    glDeleteFramebuffers(1, &shadowFramebuffer);
+    for (ScenePass& pass : scenePasses) {
+        pass.program.Release();
+    }
+    shadowProgram.Release();
+    uiProgram.Release();
+}
+
+Renderer::Renderer(Runtime& runtime) : runtime(runtime) {
+    // Made first, so their draw-phase work (placing the camera, building the interface's
+    // draw list) comes before this frame's drawing.
+    runtime.GetService<CameraRig>();
+    runtime.GetService<Ui>();
+    runtime.AddPhaseHandler(FramePhase::Draw, [this] { DrawFrame(); });
+}
+
+Renderer::~Renderer() {
+    if (window != nullptr) {
+        if (window->BeginDrawing()) {
+            ReleaseGpu();
+        }
+        window->SetContextClosingHandler(nullptr);
+        window = nullptr;
+    }
+}
+
+void Renderer::ReleaseGpu() {
+    if (gpu) {
+        gpu->Release();
+        gpu.reset();
+    }
+}
+
+bool Renderer::UseWindow(PlatformWindow& target) {
+    if (window != nullptr) {
+        if (window->BeginDrawing()) {
+            ReleaseGpu();
+        }
+        window->SetContextClosingHandler(nullptr);
+        window = nullptr;
+    }
+    if (!target.BeginDrawing()) {
+        return false;
+    }
+    auto made = std::make_unique<Gpu>();
+    glGenBuffers(1, &made->instanceBuffer);
+    if (!made->BuildPrograms() || !made->CreateUiBuffers() || !made->EnsureShadowMap(1)) {
+        Log::Error("The renderer cannot start on this GL driver (see above); nothing is drawn.");
+        made->Release();
+        return false;
+    }
+    made->CheckErrors("starting the renderer");
+    // Software rasterisers pay for every shadow tap on every pixel: start them on one.
+    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = rendererName != nullptr ? rendererName : "";
+    const bool software = name.find("llvmpipe") != std::string::npos ||
+                          name.find("softpipe") != std::string::npos ||
+                          name.find("SwiftShader") != std::string::npos;
+    shadowFilter = software ? ShadowFilter::Fast : ShadowFilter::Soft;
+    gpu = std::move(made);
+    window = &target;
+    window->SetContextClosingHandler([this] {
+        ReleaseGpu();
+        window = nullptr;
+    });
+    runtime.GetService<CameraRig>().SetScreenSize(window->WindowSize());
+    return true;
+}
+
+void Renderer::AddMeshRenderer(MeshRenderer& renderer) {
+    meshRenderers.push_back(&renderer);
+}
+
+void Renderer::RemoveMeshRenderer(MeshRenderer& renderer) {
+    // Newest first: pooled items come and go at the end of the list.
+    auto found = std::find(meshRenderers.rbegin(), meshRenderers.rend(), &renderer);
+    if (found != meshRenderers.rend()) {
+        meshRenderers.erase(std::next(found).base());
+    }
+}
+
+void Renderer::AddLight(DirectionalLight& light) {
+    lights.push_back(&light);
+}
+
+void Renderer::RemoveLight(DirectionalLight& light) {
+    std::erase(lights, &light);
+}
+
+void Renderer::DrawFrame() {
+    CameraRig& rig = runtime.GetService<CameraRig>();
+    if (window == nullptr || !gpu) {
+        return;
+    }
+    const double now = PlatformWindow::MonotonicSeconds();
+    if (lastFrameStart > 0.0) {
+        frameMilliseconds = static_cast<float>((now - lastFrameStart) * 1000.0);
+    }
+    lastFrameStart = now;
+
+    const Vector2 windowSize = window->WindowSize();
+    rig.SetScreenSize(windowSize);
+    rig.Apply();  // a scene loaded this frame gets its camera placed before it is drawn
+    if (!window->BeginDrawing()) {
+        return;
+    }
+    const int width = window->DrawableWidth();
+    const int height = window->DrawableHeight();
+    RenderStats stats;
+    if (width <= 0 || height <= 0) {
+        lastStats = stats;  // minimised
+        return;
+    }
+
+    if (const Camera* camera = Camera::Main()) {
+        DirectionalLight::Settings light = DirectionalLight::Default();
+        for (const DirectionalLight* candidate : lights) {
+            if (!candidate->IsDestroyed() && candidate->Owner().ActiveInHierarchy()) {
+                light = candidate->CurrentSettings();
+                break;
+            }
+        }
+        Vector3 sceneMin(0.0f);
+        Vector3 sceneMax(0.0f);
+        bool anything = false;
+        DetailView detail;
+        detail.view = camera->ViewMatrix();
+        detail.pixelsPerMetreAtOne =
+            static_cast<float>(height) /
+            (2.0f * std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f));
+        gpu->Gather(meshRenderers, detail, sceneMin, sceneMax, anything);
+        ShadowView shadow;
+        if (anything && light.castShadows && light.shadowStrength > 0.0f &&
+            gpu->EnsureShadowMap(ShadowMapSizeFor(width, height))) {
+            shadow = gpu->FitShadow(*camera, light.direction, sceneMin, sceneMax);
+        }
+        const Matrix4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+        static bool timing = getenv("PHASES") != nullptr;
+        auto mark = [&](const char* what) { if (!timing) return; glFinish(); static double last = 0; double t = PlatformWindow::MonotonicSeconds(); if (what) std::fprintf(stderr, "%s %.2f  ", what, (t - last) * 1000); last = t; };
+        mark(nullptr);
+        gpu->Cull(Frustum::FromMatrix(viewProjection), shadow);
+        gpu->UploadInstances();
+        mark("cpu");
+        gpu->DrawShadowMap(shadow, stats);
+        mark("shadow");
+        gpu->DrawScene(*camera, light, shadow, shadowFilter, width, height, stats);
+        mark("scene");
+        if (timing) std::fprintf(stderr, "\n");
+    } else {
+        // Nothing to look through: the interface alone, on the default background.
+        glViewport(0, 0, width, height);
+        const Color background = Camera::DefaultBackgroundColor();
+        glClearColor(background.r, background.g, background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    gpu->DrawUi(CurrentUiDrawList(), windowSize, width, height, stats);
+    if (statsOverlayVisible) {
+        char line[160];
+        std::snprintf(line, sizeof line, "draws %d (shadow %d, ui %d)  instances %d  tris %lld  %.1f ms",
+                      lastStats.drawCalls, lastStats.shadowDrawCalls, lastStats.uiDrawCalls,
+                      lastStats.instances, static_cast<long long>(lastStats.triangles),
+                      static_cast<double>(frameMilliseconds));
+        gpu->DrawOverlay(line, windowSize, width, height, stats);
+    }
+    window->EndDrawing();
+    gpu->CheckErrors("drawing a frame");
+    lastStats = stats;
+}
+
+bool Renderer::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (window == nullptr || !gpu) {
+        Log::Error("Cannot capture the frame: the renderer has no window; open one and pass it "
+                   "to Renderer::UseWindow first.");
+        return false;
+    }
+    // The window's back buffer is gone once presented: draw the same frame again, leaving
+    // the statistics and frame timing as the real frame left them.
+    const RenderStats stats = lastStats;
+    const double frameStart = lastFrameStart;
+    const float milliseconds = frameMilliseconds;
+    DrawFrame();
+    lastStats = stats;
+    lastFrameStart = frameStart;
+    frameMilliseconds = milliseconds;
+    return window->ReadPixels(rgba, width, height);
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    if (!CaptureFrame(rgba, width, height)) {
+        return false;
+    }
+    // Every pixel opaque, whatever the interface's blending left in alpha.
+    for (size_t index = 3; index < rgba.size(); index += 4) {
+        rgba[index] = 255;
+    }
+    if (stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
+        Log::Error("Cannot write the screenshot " + path +
+                   ": check that its folder exists and is writable.");
+        return false;
+    }
+    Log::Info("Screenshot written: " + path + " (" + std::to_string(width) + "x" +
+              std::to_string(height) + ")");
+    return true;
+}
+
+}  // namespace engine

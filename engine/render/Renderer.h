@@ -1,0 +1,85 @@
+// The GLES 3 renderer: in the draw phase it draws the scene (and the persistent objects) from
+// the main camera into the window it was given, with one directional light, hemispheric
+// ambient and a shadow map, then the interface's draw list on top. Every enabled mesh
+// renderer on an active object is drawn; copies of one model share one instanced draw. Without
+// a window (headless runs) it draws nothing and costs nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+class DirectionalLight;
+class MeshRenderer;
+class PlatformWindow;
+
+// What one frame asked of the GPU.
+struct RenderStats {
+    int drawCalls = 0;      // every draw call: shadow map, scene, interface and overlay
+    int instances = 0;      // model copies drawn in the scene pass
+    int64_t triangles = 0;  // triangles submitted, all passes
+    int shadowDrawCalls = 0;
+    int uiDrawCalls = 0;
+};
+
+// How soft shadow edges are. Soft filters over 3x3 shadow texels (four hardware taps a
+// pixel); Fast takes one tap (2x2) and suits software rasterisers, where every tap costs.
+enum class ShadowFilter { Fast, Soft };
+
+class Renderer final : public RuntimeService {
+public:
+    explicit Renderer(Runtime& runtime);
+    ~Renderer() override;
+
+    // Draws into `window` every frame from now on. False (logged) when the GL resources cannot
+    // be made; the renderer then draws nothing. The window may close first: the renderer lets
+    // go of it then.
+    bool UseWindow(PlatformWindow& window);
+    bool HasWindow() const { return window != nullptr; }
+
+    // Draws the current frame again and writes it as a PNG at the framebuffer's size. False
+    // (logged) without a window or when the file cannot be written.
+    bool SaveScreenshot(const std::string& path);
+    // The same frame as RGBA rows, top row first.
+    bool CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Chosen by UseWindow: Fast on a software rasteriser (llvmpipe), Soft on a GPU.
+    void SetShadowFilter(ShadowFilter filter) { shadowFilter = filter; }
+    ShadowFilter GetShadowFilter() const { return shadowFilter; }
+
+    const RenderStats& LastFrameStats() const { return lastStats; }
+    // A line at the top left with the draw calls, instances, triangles and frame time.
+    void SetStatsOverlayVisible(bool visible) { statsOverlayVisible = visible; }
+    bool StatsOverlayVisible() const { return statsOverlayVisible; }
+
+    // Registration by the components themselves.
+    void AddMeshRenderer(MeshRenderer& renderer);
+    void RemoveMeshRenderer(MeshRenderer& renderer);
+    void AddLight(DirectionalLight& light);
+    void RemoveLight(DirectionalLight& light);
+
+    struct Gpu;  // the GL side; private to engine/render
+
+private:
+    void DrawFrame();
+    void ReleaseGpu();
+
+    Runtime& runtime;
+    PlatformWindow* window = nullptr;
+    std::unique_ptr<Gpu> gpu;
+    std::vector<MeshRenderer*> meshRenderers;
+    std::vector<DirectionalLight*> lights;
+    RenderStats lastStats;
+    bool statsOverlayVisible = false;
+    ShadowFilter shadowFilter = ShadowFilter::Soft;
+    double lastFrameStart = 0.0;
+    float frameMilliseconds = 0.0f;  // wall time between the last two draws
+};
+
+}  // namespace engine

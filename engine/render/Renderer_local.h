@@ -1,0 +1,167 @@
+// The GL side of the renderer: programs, model meshes on the GPU, the per-frame batches of
+// instances, the shadow map and the interface's buffers. Private to engine/render.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Camera;
+class Model;
+struct ModelMesh;
+struct UiDrawList;
+
+// Attribute slots shared by every model program.
+namespace Attribute {
+inline constexpr GLuint Position = 0;
+inline constexpr GLuint Normal = 1;
+inline constexpr GLuint Color = 2;
+inline constexpr GLuint ModelColumn0 = 3;  // four columns: 3, 4, 5, 6
+inline constexpr GLuint Tint = 7;
+}  // namespace Attribute
+
+// One copy of a model as the instance buffer holds it.
+struct InstanceData {
+    Matrix4 model;  // model to world
+    Vector4 tint;   // sRGB multiplier
+};
+static_assert(sizeof(InstanceData) == 80, "the instance layout the shaders read");
+
+struct GpuMesh {
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+};
+
+// Every copy of one model at one level of detail this frame: those seen by the camera, and
+// those casting into the shadow map; each range lands in the shared instance buffer at its
+// offset.
+struct Batch {
+    GpuMesh* mesh = nullptr;
+    std::vector<InstanceData> all;  // every drawn copy, before culling
+    std::vector<bool> casts;        // per entry of `all`
+    std::vector<float> radii;       // per entry of `all`: world bounding radius
+    std::vector<Vector3> centres;   // per entry of `all`: world bounding centre
+    float topSum = 0.0f;            // sum of the copies' world tops, for the draw order
+    size_t sceneFirst = 0;          // instance index in the buffer
+    size_t sceneCount = 0;
+    size_t shadowFirst = 0;
+    size_t shadowCount = 0;
+};
+
+// What picks a copy's level of detail: how many drawable pixels a metre covers at one metre
+// in front of the camera.
+struct DetailView {
+    Matrix4 view{1.0f};
+    float pixelsPerMetreAtOne = 1.0f;
+};
+
+// Six planes (a, b, c, d) with a·p + d >= 0 inside, from a view-projection matrix.
+struct Frustum {
+    Vector4 planes[6];
+    static Frustum FromMatrix(const Matrix4& viewProjection);
+    bool IntersectsSphere(Vector3 centre, float radius) const;
+};
+
+struct ShadowView {
+    bool enabled = false;
+    Matrix4 viewProjection{1.0f};  // world to the light's clip space
+    float texelWorld = 0.0f;       // world units per shadow texel, the larger side
+    Frustum frustum{};
+};
+
+struct GlProgram {
+    GLuint id = 0;
+    bool Build(const char* name, const char* vertexSource, const char* fragmentSource);
+    GLint Uniform(const char* uniformName) const;
+    void Release();
+};
+
+struct Renderer::Gpu {
+    // Programs (Renderer_shaders.cpp). The scene program comes in three variants by shadow
+    // taps per pixel: none, one (ShadowFilter::Fast) and four (ShadowFilter::Soft).
+    struct SceneUniforms {
+        GLint viewProjection, lightViewProjection, cameraPosition, toLight, lightColor,
+            skyAmbient, groundAmbient, shadowTexel, shadowStrength, normalOffset, shadowMap,
+            rimStrength;
+    };
+    struct ScenePass {
+        GlProgram program;
+        SceneUniforms uniforms{};
+    };
+    static constexpr int SceneVariantCount = 3;
+    std::array<ScenePass, SceneVariantCount> scenePasses;
+    GlProgram shadowProgram;
+    GlProgram uiProgram;
+    GLint shadowViewProjection = -1;
+    GLint uiScreenSize = -1;
+    GLint uiTexture = -1;
+    bool BuildPrograms();
+
+    // Models and instances (Renderer_scene.cpp)
+    std::unordered_map<const ModelMesh*, GpuMesh> meshes;
+    std::vector<Batch> batches;  // reused every frame; emptied batches are skipped
+    std::unordered_map<const ModelMesh*, size_t> batchOfMesh;
+    std::vector<size_t> drawOrder;  // batches with copies in view, tallest first
+    std::vector<InstanceData> upload;
+    GLuint instanceBuffer = 0;
+    GpuMesh* MeshFor(const ModelMesh& mesh);
+    void Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
+                Vector3& sceneMin, Vector3& sceneMax, bool& anything);
+    void Cull(const Frustum& camera, const ShadowView& shadow);
+    void UploadInstances();
+    void DrawBatches(bool shadowPass, RenderStats& stats);
+    void DrawScene(const Camera& camera, const DirectionalLight::Settings& light,
+                   const ShadowView& shadow, ShadowFilter filter, int width, int height,
+                   RenderStats& stats);
+
+    // Shadows (Renderer_shadows.cpp)
+    GLuint shadowTexture = 0;
+    GLuint shadowFramebuffer = 0;
+    int shadowSize = 0;
+    bool EnsureShadowMap(int size);
+    ShadowView FitShadow(const Camera& camera, Vector3 lightDirection, Vector3 sceneMin,
+                         Vector3 sceneMax) const;
+    void DrawShadowMap(const ShadowView& shadow, RenderStats& stats);
+
+    // Interface and overlay (Renderer_ui.cpp)
+    struct UiTextureEntry {
+        GLuint texture = 0;
+        uint64_t version = 0;
+        int width = 0;
+        int height = 0;
+        bool used = false;
+    };
+    GLuint uiVertexArray = 0;
+    GLuint uiVertexBuffer = 0;
+    GLuint uiIndexBuffer = 0;
+    GLuint whiteTexture = 0;
+    std::unordered_map<uint32_t, UiTextureEntry> uiTextures;
+    bool warnedBadUiTexture = false;
+    bool CreateUiBuffers();
+    void DrawUi(const UiDrawList& list, Vector2 windowSize, int width, int height,
+                RenderStats& stats);
+    void DrawOverlay(const std::string& text, Vector2 windowSize, int width, int height,
+                     RenderStats& stats);
+    GLuint TextureFor(uint32_t id);
+
+    // Reporting GL errors once per kind, so a broken driver does not flood the log.
+    std::vector<GLenum> reportedErrors;
+    void CheckErrors(const char* where);
+
+    void Release();
+};
+
+}  // namespace engine

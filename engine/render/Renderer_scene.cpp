@@ -1,0 +1,305 @@
+// The scene pass: mesh renderers gathered into one batch per model, culled, their instances
+// streamed into one buffer, and each batch drawn with one instanced call.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/render/Renderer_local.h"
+
+namespace engine {
+
+namespace {
+
+// Gamma 2, as the shaders use for vertex colours and undo for display.
+Vector3 LinearFromSrgb(Color color, float scale) {
+    const Vector3 clamped = glm::clamp(Vector3(color), 0.0f, 1.0f);
+    return clamped * clamped * scale;
+}
+
+// The largest stretch of a matrix's axes: a bounding sphere's radius grows by it.
+float MaxScale(const Matrix4& matrix) {
+    return std::sqrt(std::max({glm::dot(Vector3(matrix[0]), Vector3(matrix[0])),
+                               glm::dot(Vector3(matrix[1]), Vector3(matrix[1])),
+                               glm::dot(Vector3(matrix[2]), Vector3(matrix[2]))}));
+}
+
+float MinScaleSquared(const Matrix4& matrix) {
+    return std::min({glm::dot(Vector3(matrix[0]), Vector3(matrix[0])),
+                     glm::dot(Vector3(matrix[1]), Vector3(matrix[1])),
+                     glm::dot(Vector3(matrix[2]), Vector3(matrix[2]))});
+}
+
+// Drawn diameter in pixels from which a copy gets level 0, and level 1; below, level 2.
+constexpr float LodPixels[2] = {150.0f, 50.0f};
+
+}  // namespace
+
+Frustum Frustum::FromMatrix(const Matrix4& m) {
+    // Rows of the matrix combined (Gribb and Hartmann); glm stores columns.
+    const Matrix4 t = glm::transpose(m);
+    Frustum frustum;
+    frustum.planes[0] = t[3] + t[0];
+    frustum.planes[1] = t[3] - t[0];
+    frustum.planes[2] = t[3] + t[1];
+    frustum.planes[3] = t[3] - t[1];
+    frustum.planes[4] = t[3] + t[2];
+    frustum.planes[5] = t[3] - t[2];
+    for (Vector4& plane : frustum.planes) {
+        const float length = glm::length(Vector3(plane));
+        if (length > 0.0f) {
+            plane /= length;
+        }
+    }
+    return frustum;
+}
+
+bool Frustum::IntersectsSphere(Vector3 centre, float radius) const {
+    for (const Vector4& plane : planes) {
+        if (glm::dot(Vector3(plane), centre) + plane.w < -radius) {
+            return false;
+        }
+    }
+    return true;
+}
+
+GpuMesh* Renderer::Gpu::MeshFor(const ModelMesh& source) {
+    if (auto found = meshes.find(&source); found != meshes.end()) {
+        return &found->second;
+    }
+    GpuMesh mesh;
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindVertexArray(mesh.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    const std::vector<ModelVertex>& vertices = source.vertices;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ModelVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = sizeof(ModelVertex);
+    glEnableVertexAttribArray(Attribute::Position);
+    glVertexAttribPointer(Attribute::Position, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(ModelVertex, position)));
+    glEnableVertexAttribArray(Attribute::Normal);
+    glVertexAttribPointer(Attribute::Normal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(ModelVertex, normal)));
+    glEnableVertexAttribArray(Attribute::Color);
+    glVertexAttribPointer(Attribute::Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(ModelVertex, color)));
+    for (GLuint slot = Attribute::ModelColumn0; slot <= Attribute::Tint; ++slot) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribDivisor(slot, 1);
+    }
+
+    // Small models (nearly all) take 16-bit indices: half the index traffic.
+    const std::vector<uint32_t>& indices = source.indices;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    if (vertices.size() <= 0xFFFF) {
+        std::vector<uint16_t> narrow(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(narrow.size() * sizeof(uint16_t)), narrow.data(),
+                     GL_STATIC_DRAW);
+        mesh.indexType = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        mesh.indexType = GL_UNSIGNED_INT;
+    }
+    mesh.indexCount = static_cast<GLsizei>(indices.size());
+    glBindVertexArray(0);
+    CheckErrors("uploading a model");
+    return &meshes.emplace(&source, mesh).first->second;
+}
+
+void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
+                           Vector3& sceneMin, Vector3& sceneMax, bool& anything) {
+    for (Batch& batch : batches) {
+        batch.all.clear();
+        batch.casts.clear();
+        batch.radii.clear();
+        batch.centres.clear();
+        batch.topSum = 0.0f;
+    }
+    anything = false;
+    for (MeshRenderer* renderer : renderers) {
+        const Model* model = renderer->GetModel();
+        if (model == nullptr || !renderer->Enabled() || renderer->IsDestroyed() ||
+            !renderer->Owner().ActiveInHierarchy() || model->Indices().empty()) {
+            continue;
+        }
+        const Matrix4 matrix = renderer->GetTransform().LocalToWorldMatrix();
+        if (MinScaleSquared(matrix) < 1e-12f) {
+            continue;  // scaled to nothing (an item popping in): invisible, and no normals
+        }
+        const Vector3 centre = Vector3(matrix * Vector4(model->BoundsCenter(), 1.0f));
+        const float radius = model->BoundsRadius() * MaxScale(matrix);
+        // Coarser levels for copies that cover few pixels; the shadow map uses the same
+        // level, so a surface never shades itself with a different shape.
+        const float depth = -(detail.view * Vector4(centre, 1.0f)).z;
+        const float pixels = depth > radius ? 2.0f * radius * detail.pixelsPerMetreAtOne / depth
+                                            : LodPixels[0];
+        const int level = pixels >= LodPixels[0] ? 0 : pixels >= LodPixels[1] ? 1 : 2;
+        const ModelMesh& mesh = model->Lod(level);
+        if (mesh.indices.empty()) {
+            continue;
+        }
+        auto [slot, added] = batchOfMesh.try_emplace(&mesh, batches.size());
+        if (added) {
+            Batch batch;
+            batch.mesh = MeshFor(mesh);
+            batches.push_back(std::move(batch));
+        }
+        Batch& batch = batches[slot->second];
+        // The top of the copy's box, for drawing tall things (nearer a camera that looks
+        // down) before the floor they hide.
+        const Vector3 halfExtents = (model->BoundsMax() - model->BoundsMin()) * 0.5f;
+        batch.topSum += centre.y + std::abs(matrix[0].y) * halfExtents.x +
+                        std::abs(matrix[1].y) * halfExtents.y + std::abs(matrix[2].y) * halfExtents.z;
+        batch.all.push_back(InstanceData{matrix, renderer->Tint()});
+        batch.casts.push_back(renderer->CastShadows());
+        batch.centres.push_back(centre);
+        batch.radii.push_back(radius);
+        if (!anything) {
+            sceneMin = centre - Vector3(radius);
+            sceneMax = centre + Vector3(radius);
+            anything = true;
+        } else {
+            sceneMin = glm::min(sceneMin, centre - Vector3(radius));
+            sceneMax = glm::max(sceneMax, centre + Vector3(radius));
+        }
+    }
+}
+
+void Renderer::Gpu::Cull(const Frustum& camera, const ShadowView& shadow) {
+    upload.clear();
+    drawOrder.clear();
+    for (size_t index = 0; index < batches.size(); ++index) {
+        Batch& batch = batches[index];
+        batch.sceneFirst = upload.size();
+        for (size_t copy = 0; copy < batch.all.size(); ++copy) {
+            if (camera.IntersectsSphere(batch.centres[copy], batch.radii[copy])) {
+                upload.push_back(batch.all[copy]);
+            }
+        }
+        batch.sceneCount = upload.size() - batch.sceneFirst;
+        batch.shadowFirst = upload.size();
+        if (shadow.enabled) {
+            for (size_t copy = 0; copy < batch.all.size(); ++copy) {
+                if (batch.casts[copy] &&
+                    shadow.frustum.IntersectsSphere(batch.centres[copy], batch.radii[copy])) {
+                    upload.push_back(batch.all[copy]);
+                }
+            }
+        }
+        batch.shadowCount = upload.size() - batch.shadowFirst;
+        if (batch.sceneCount + batch.shadowCount > 0) {
+            drawOrder.push_back(index);
+        }
+    }
+    auto meanTop = [this](size_t index) {
+        const Batch& batch = batches[index];
+        return batch.topSum / static_cast<float>(std::max<size_t>(batch.all.size(), 1));
+    };
+    std::stable_sort(drawOrder.begin(), drawOrder.end(),
+                     [&](size_t a, size_t b) { return meanTop(a) > meanTop(b); });
+}
+
+void Renderer::Gpu::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    // A fresh store each frame: the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)),
+                 upload.empty() ? nullptr : upload.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::Gpu::DrawBatches(bool shadowPass, RenderStats& stats) {
+    for (const size_t index : drawOrder) {
+        const Batch& batch = batches[index];
+        const size_t first = shadowPass ? batch.shadowFirst : batch.sceneFirst;
+        const size_t count = shadowPass ? batch.shadowCount : batch.sceneCount;
+        if (count == 0) {
+            continue;
+        }
+        glBindVertexArray(batch.mesh->vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        // OpenGL ES 3.0 has no base instance: point the instance attributes at this range.
+        const size_t base = first * sizeof(InstanceData);
+        constexpr GLsizei stride = sizeof(InstanceData);
+        for (GLuint column = 0; column < 4; ++column) {
+            glVertexAttribPointer(Attribute::ModelColumn0 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + column * sizeof(Vector4)));
+        }
+        glVertexAttribPointer(Attribute::Tint, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, tint)));
+        glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, batch.mesh->indexType,
+                                nullptr, static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int64_t>(batch.mesh->indexCount / 3) *
+                           static_cast<int64_t>(count);
+        if (shadowPass) {
+            ++stats.shadowDrawCalls;
+        } else {
+            stats.instances += static_cast<int>(count);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Settings& light,
+                              const ShadowView& shadow, ShadowFilter filter, int width,
+                              int height, RenderStats& stats) {
+    glViewport(0, 0, width, height);
+    const Color background = camera.backgroundColor;
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Our world is left-handed (x right, y up, z forward): outward faces turn clockwise.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    const int variant = !shadow.enabled ? 0 : filter == ShadowFilter::Fast ? 1 : 2;
+    const ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
+    const SceneUniforms& scene = pass.uniforms;
+    glUseProgram(pass.program.id);
+    const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    // Clip space to texture space for the shadow lookup.
+    const Matrix4 toTexture = glm::translate(Matrix4(1.0f), Vector3(0.5f)) *
+                              glm::scale(Matrix4(1.0f), Vector3(0.5f));
+    const Matrix4 lightMatrix = toTexture * shadow.viewProjection;
+    const Vector3 cameraPosition = camera.GetTransform().Position();
+    const Vector3 toLight = -glm::normalize(light.direction);
+    const Vector3 lightColor = LinearFromSrgb(light.color, light.intensity);
+    glUniformMatrix4fv(scene.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniformMatrix4fv(scene.lightViewProjection, 1, GL_FALSE, &lightMatrix[0][0]);
+    glUniform3fv(scene.cameraPosition, 1, &cameraPosition[0]);
+    glUniform3fv(scene.toLight, 1, &toLight[0]);
+    glUniform3fv(scene.lightColor, 1, &lightColor[0]);
+    const Vector3 sky = LinearFromSrgb(light.ambientSkyColor, light.ambientIntensity);
+    const Vector3 ground = LinearFromSrgb(light.ambientGroundColor, light.ambientIntensity);
+    glUniform3fv(scene.skyAmbient, 1, &sky[0]);
+    glUniform3fv(scene.groundAmbient, 1, &ground[0]);
+    const float texel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+    glUniform2f(scene.shadowTexel, texel, texel);
+    glUniform1f(scene.shadowStrength,
+                shadow.enabled ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
+    // About two texels: enough to clear acne on slopes, too little to detach shadows.
+    glUniform1f(scene.normalOffset, shadow.enabled ? shadow.texelWorld * 2.0f : 0.0f);
+    glUniform1f(scene.rimStrength, 0.22f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glUniform1i(scene.shadowMap, 0);
+
+    DrawBatches(false, stats);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_CULL_FACE);
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+// The renderer's GLSL ES 3.00 programs: the lit scene, the shadow map's depth, and the
+// interface. Colours are authored in sRGB; lighting happens in linear light (gamma 2, close to
+// the sRGB curve and cheap) and the shader encodes the result for display, so the framebuffer
+// holds display values and the interface blends over them as authored.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer_local.h"
+
+namespace engine {
+
+namespace {
+
+// Lighting is worked out per vertex (models are small and smoothly tessellated, so it does not
+// show) and the fragment stage only filters the shadow and blends between the vertex's lit and
+// shadowed colours: software rasterisers pay for every instruction per pixel.
+const char* const SceneVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;   // sRGB; alpha 1 lit, 0 emissive
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;  // world to shadow-map texture coordinates and depth
+uniform float uNormalOffset;        // world units: lifts receivers off their own shadow
+uniform vec3 uCameraPosition;
+uniform vec3 uToLight;          // unit, towards the sun
+uniform vec3 uLightColor;       // linear, times intensity
+uniform vec3 uSkyAmbient;       // linear, times the ambient intensity
+uniform vec3 uGroundAmbient;
+uniform float uShadowStrength;  // [0, 1]; 0 when there is no shadow map
+uniform float uRimStrength;
+
+out vec3 vLitColor;       // display values in full sun
+out vec3 vShadowedColor;  // display values in shadow
+out vec3 vShadowCoord;
+
+// Gamma 2 stands in for the sRGB curve (a square root instead of a power); a gentle
+// shoulder keeps sunlit white from clipping flat.
+vec3 ToDisplay(vec3 linearColor) {
+    vec3 shaped = linearColor / (1.0 + 0.18 * linearColor);
+    return sqrt(clamp(shaped * 1.18, 0.0, 1.0));
+}
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // The inverse transpose of rotation times scale, without an inverse per vertex.
+    mat3 linear = mat3(model);
+    vec3 scaleSquared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
+                             dot(linear[2], linear[2]));
+    vec3 normal = normalize(linear * (aNormal / max(scaleSquared, vec3(1e-12))));
+    vec3 srgb = aColor.rgb * aTint.rgb;
+    vec3 albedo = srgb * srgb;
+
+    if (aColor.a < 0.5) {
+        vLitColor = ToDisplay(albedo);  // emissive: screens and lamps ignore the light
+        vShadowedColor = vLitColor;
+    } else {
+        float direct = max(dot(normal, uToLight), 0.0);
+        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, normal.y * 0.5 + 0.5);
+        float grazing = 1.0 - max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
+        grazing *= grazing;
+        vec3 rim = uSkyAmbient * (grazing * grazing * uRimStrength);
+        vec3 sun = uLightColor * direct;
+        vLitColor = ToDisplay(albedo * (ambient + sun) + rim);
+        vShadowedColor = ToDisplay(albedo * (ambient + sun * (1.0 - uShadowStrength)) + rim);
+    }
+    vShadowCoord = (uLightViewProjection * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Preceded by "#version 300 es" and the SHADOW_TAPS define of the variant (0, 1 or 4).
+const char* const SceneFragmentShaderBody = R"(
+precision highp float;
+precision highp sampler2DShadow;
+
+in vec3 vLitColor;
+in vec3 vShadowedColor;
+in vec3 vShadowCoord;
+
+uniform vec2 uShadowTexel;  // one texel of the shadow map, in texture coordinates
+uniform sampler2DShadow uShadowMap;
+
+out vec4 outColor;
+
+// Each tap is a hardware 2x2 comparison blended bilinearly. Four taps half a texel apart
+// cover 3x3 texels with tent weights (percentage-closer filtering over 3x3); one tap is the
+// cheap 2x2 version. Outside the map nothing casts: the clamped edge reads as lit.
+float Sunlight() {
+#if SHADOW_TAPS == 4
+    vec3 at = vShadowCoord;
+    vec2 h = uShadowTexel * 0.5;
+    float sum = texture(uShadowMap, vec3(at.x - h.x, at.y - h.y, at.z));
+    sum += texture(uShadowMap, vec3(at.x + h.x, at.y - h.y, at.z));
+    sum += texture(uShadowMap, vec3(at.x - h.x, at.y + h.y, at.z));
+    sum += texture(uShadowMap, vec3(at.x + h.x, at.y + h.y, at.z));
+    return sum * 0.25;
+#elif SHADOW_TAPS == 1
+    return texture(uShadowMap, vShadowCoord);
+#else
+    return 1.0;
+#endif
+}
+
+void main() {
+    outColor = vec4(mix(vShadowedColor, vLitColor, Sunlight()), 1.0);
+}
+)";
+
+const char* const ShadowVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+
+uniform mat4 uLightViewProjection;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    gl_Position = uLightViewProjection * (model * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const ShadowFragmentShader = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const UiVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;  // window pixels, top-left origin
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+
+uniform vec2 uScreenSize;  // window pixels
+
+out vec2 vUv;
+out vec4 vColor;
+
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vec2 ndc = aPosition / uScreenSize * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+}
+)";
+
+const char* const UiFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    outColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+GLuint CompileShader(const char* program, GLenum stage, const char* source) {
+    const GLuint shader = glCreateShader(stage);
+    if (shader == 0) {
+        Log::Error(std::string("Cannot create a shader for the ") + program + " program.");
+        return 0;
+    }
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
+        glGetShaderInfoLog(shader, length, nullptr, text.data());
+        Log::Error(std::string("The ") + program + " program's " +
+                   (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                   " shader does not compile: " + text.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource) {
+    const GLuint vertex = CompileShader(name, GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = vertex != 0 ? CompileShader(name, GL_FRAGMENT_SHADER, fragmentSource)
+                                        : 0;
+    if (fragment == 0) {
+        if (vertex != 0) {
+            glDeleteShader(vertex);
+        }
+        return false;
+    }
+    id = glCreateProgram();
+    glAttachShader(id, vertex);
+    glAttachShader(id, fragment);
+    glLinkProgram(id);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
+        glGetProgramInfoLog(id, length, nullptr, text.data());
+        Log::Error(std::string("The ") + name + " program does not link: " + text.data());
+        Release();
+        return false;
+    }
+    return true;
+}
+
+GLint GlProgram::Uniform(const char* uniformName) const {
+    return glGetUniformLocation(id, uniformName);
+}
+
+void GlProgram::Release() {
+    if (id != 0) {
+        glDeleteProgram(id);
+        id = 0;
+    }
+}
+
+bool Renderer::Gpu::BuildPrograms() {
+    constexpr int Taps[SceneVariantCount] = {0, 1, 4};
+    const char* const Names[SceneVariantCount] = {"unshadowed scene", "fast-shadow scene",
+                                                  "soft-shadow scene"};
+    for (int variant = 0; variant < SceneVariantCount; ++variant) {
+        const std::string fragment = "#version 300 es\n#define SHADOW_TAPS " +
+                                     std::to_string(Taps[variant]) + "\n" +
+                                     SceneFragmentShaderBody;
+        ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
+        GlProgram& p = pass.program;
+        if (!p.Build(Names[variant], SceneVertexShader, fragment.c_str())) {
+            return false;
+        }
+        pass.uniforms = SceneUniforms{
+            p.Uniform("uViewProjection"), p.Uniform("uLightViewProjection"),
+            p.Uniform("uCameraPosition"), p.Uniform("uToLight"),
+            p.Uniform("uLightColor"),     p.Uniform("uSkyAmbient"),
+            p.Uniform("uGroundAmbient"),  p.Uniform("uShadowTexel"),
+            p.Uniform("uShadowStrength"), p.Uniform("uNormalOffset"),
+            p.Uniform("uShadowMap"),      p.Uniform("uRimStrength")};
+    }
+    if (!shadowProgram.Build("shadow", ShadowVertexShader, ShadowFragmentShader) ||
+        !uiProgram.Build("interface", UiVertexShader, UiFragmentShader)) {
+        return false;
+    }
+    shadowViewProjection = shadowProgram.Uniform("uLightViewProjection");
+    uiScreenSize = uiProgram.Uniform("uScreenSize");
+    uiTexture = uiProgram.Uniform("uTexture");
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+// The shadow map: one depth texture from the sun's point of view, its orthographic box
+// fitted to the part of the scene the camera can see, and the depth-only pass into it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer_local.h"
+
+namespace engine {
+
+namespace {
+
+// Shadows further than this from the camera are not worth their texels.
+constexpr float MaxShadowDistance = 120.0f;  // world units
+// Extents grow in these steps so the texel size stays put while the camera moves.
+constexpr float ExtentStep = 1.0f;  // world units
+
+std::array<Vector3, 8> BoxCorners(Vector3 low, Vector3 high) {
+    std::array<Vector3, 8> corners;
+    for (int index = 0; index < 8; ++index) {
+        corners[static_cast<size_t>(index)] =
+            Vector3((index & 1) ? high.x : low.x, (index & 2) ? high.y : low.y,
+                    (index & 4) ? high.z : low.z);
+    }
+    return corners;
+}
+
+}  // namespace
+
+bool Renderer::Gpu::EnsureShadowMap(int size) {
+    if (size == shadowSize && shadowTexture != 0) {
+        return true;
+    }
+    if (shadowTexture == 0) {
+        glGenTextures(1, &shadowTexture);
+        glGenFramebuffers(1, &shadowFramebuffer);
+    }
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Linear comparison: every tap of the 3x3 filter is itself a 2x2 blend.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("The shadow map framebuffer is incomplete (status " + std::to_string(status) +
+                   "); the scene is drawn without shadows.");
+        shadowSize = 0;
+        return false;
+    }
+    shadowSize = size;
+    return true;
+}
+
+ShadowView Renderer::Gpu::FitShadow(const Camera& camera, Vector3 lightDirection,
+                                    Vector3 sceneMin, Vector3 sceneMax) const {
+    ShadowView view;
+    if (shadowSize <= 0) {
+        return view;
+    }
+    const Vector3 direction = glm::normalize(lightDirection);
+    const Vector3 up = std::abs(direction.y) > 0.99f ? Vec3::Forward : Vec3::Up;
+    const Matrix4 lightView = glm::lookAt(Vector3(0.0f), direction, up);
+
+    // The camera's view volume, cut short where the scene ends (a camera looking over the
+    // restaurant sees sky past it), in the light's space.
+    const std::array<Vector3, 8> sceneCorners = BoxCorners(sceneMin, sceneMax);
+    const Matrix4 cameraView = camera.ViewMatrix();
+    float sceneDepth = 0.0f;
+    for (const Vector3& corner : sceneCorners) {
+        sceneDepth = std::max(sceneDepth, -(cameraView * Vector4(corner, 1.0f)).z);
+    }
+    const float nearPlane = std::max(camera.nearClip, 1e-3f);
+    const float farPlane =
+        std::clamp(sceneDepth, nearPlane * 1.01f, std::min(camera.farClip, MaxShadowDistance));
+    if (farPlane <= nearPlane) {
+        return view;
+    }
+    const Matrix4 cut = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
+                                         camera.Aspect(), nearPlane, farPlane);
+    const Matrix4 clipToWorld = glm::inverse(cut * cameraView);
+    Vector3 seenLow(1e30f);
+    Vector3 seenHigh(-1e30f);
+    for (const Vector3& corner : BoxCorners(Vector3(-1.0f), Vector3(1.0f))) {
+        const Vector4 world = clipToWorld * Vector4(corner, 1.0f);
+        const Vector3 inLight = Vector3(lightView * (world / world.w));
+        seenLow = glm::min(seenLow, inLight);
+        seenHigh = glm::max(seenHigh, inLight);
+    }
+    Vector3 sceneLow(1e30f);
+    Vector3 sceneHigh(-1e30f);
+    for (const Vector3& corner : sceneCorners) {
+        const Vector3 inLight = Vector3(lightView * Vector4(corner, 1.0f));
+        sceneLow = glm::min(sceneLow, inLight);
+        sceneHigh = glm::max(sceneHigh, inLight);
+    }
+    // Across the light: what is both seen and there. Along it: every caster of the scene,
+    // seen or not, so a wall behind the camera still shades the floor in front of it.
+    Vector2 low = glm::max(Vector2(seenLow), Vector2(sceneLow));
+    Vector2 high = glm::min(Vector2(seenHigh), Vector2(sceneHigh));
+    if (low.x >= high.x || low.y >= high.y) {
+        return view;
+    }
+    Vector2 extent = glm::ceil((high - low) / ExtentStep) * ExtentStep;
+    const Vector2 texel = extent / static_cast<float>(shadowSize);
+    // On the texel grid, so shadow edges do not crawl as the camera follows the player.
+    low = glm::floor(low / texel) * texel;
+    high = low + extent + texel;
+    const float depthPad = 1.0f;
+    const Matrix4 projection =
+        glm::ortho(low.x, high.x, low.y, high.y, -sceneHigh.z - depthPad, -sceneLow.z + depthPad);
+    view.enabled = true;
+    view.viewProjection = projection * lightView;
+    view.texelWorld = std::max(texel.x, texel.y);
+    view.frustum = Frustum::FromMatrix(view.viewProjection);
+    return view;
+}
+
+void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) {
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (shadow.enabled) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // Both faces: planes and open parts cast too. The slope-scaled offset keeps lit
+        // surfaces from shading themselves (acne) without lifting shadows off their casters.
+        if (getenv("SCULL")) { glEnable(GL_CULL_FACE); glFrontFace(GL_CW); } else glDisable(GL_CULL_FACE);
+        if (!getenv("NOOFS")) glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(shadowProgram.id);
+        glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, &shadow.viewProjection[0][0]);
+        DrawBatches(true, stats);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+// Image fields and the sprite names content uses.
+#include "engine/ui/UiImage.h"
+
+#include <algorithm>
+
+#include "engine/content/ComponentRegistry.h"
+
+namespace engine {
+
+STACKSERVE_REGISTER_COMPONENT(UiImage);
+
+const std::vector<std::string_view>& UiSpriteNames() {
+    static const std::vector<std::string_view> names = {
+        "Square",   "RoundedRect", "Circle",   "Ring",  "JoystickRing", "JoystickKnob",
+        "Arrow",    "Coin",        "Banknote", "Star",  "Lock",         "Speed",
+        "Capacity", "People",      "Profit",   "Close", "Plus",         "Check"};
+    return names;
+}
+
+void UiImage::DeclareFields(FieldVisitor& fields) {
+    Behaviour::DeclareFields(fields);
+    fields.Field("color", color);
+    fields.Field("sprite", sprite, UiSpriteNames());
+    fields.Field("fillMethod", fillMethod, {"None", "Horizontal", "Vertical", "Radial360"});
+    fields.Field("fillAmount", fillAmount);
+    fields.Field("raycastTarget", raycastTarget);
+    fields.Field("preserveAspect", preserveAspect);
+    fields.Field("cornerRadius", cornerRadius);
+}
+
+void UiImage::SetFillAmount(float value) {
+    fillAmount = Clamp01(value);
+}
+
+}  // namespace engine
