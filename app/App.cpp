@@ -79,7 +79,9 @@ int64_t RunHeadless(engine::Runtime& runtime, const Options& options) {
             offscreen = engine::PlatformWindow::OpenOffscreen(options.width, options.height, 4);
             if (offscreen) {
                 engine::Ui::SetScreenSize(options.width, options.height);
-                runtime.GetService<engine::Renderer>().UseWindow(*offscreen);
+                engine::Renderer& renderer = runtime.GetService<engine::Renderer>();
+                renderer.UseWindow(*offscreen);
+                renderer.SetShadowFilter(engine::ShadowFilter::Soft);  // speed does not matter here
             }
         }
         runtime.RunFrame(HeadlessFrameSeconds);
@@ -89,6 +91,7 @@ int64_t RunHeadless(engine::Runtime& runtime, const Options& options) {
             offscreen = engine::PlatformWindow::OpenOffscreen(options.width, options.height, 4);
             if (offscreen) {
                 runtime.GetService<engine::Renderer>().UseWindow(*offscreen);
+                runtime.GetService<engine::Renderer>().SetShadowFilter(engine::ShadowFilter::Soft);
             }
         }
         if (offscreen) {
@@ -217,7 +220,9 @@ int RunGame(const Options& options) {
         }
         window->SetPointerHandler(
             [](const engine::PointerEvent& event) { engine::Ui::HandlePointer(event); });
-        runtime.GetService<engine::Renderer>().UseWindow(*window);
+        engine::Renderer& renderer = runtime.GetService<engine::Renderer>();
+        renderer.UseWindow(*window);
+        renderer.SetStatsOverlayVisible(options.debug);
         frames = RunWindowed(runtime, *window);
         if (!options.screenshot.empty()) {
             runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);

@@ -1,7 +1,8 @@
 // Renderer cost: a restaurant-like scene drawn offscreen on llvmpipe with two raster threads
 // (floor, walls, counters, tables, 300 food items in view, 20 people built from limbs), at
-// the window's 540 x 960 and the reference 1080 x 1920. Reports the median frame time
-// (scene, shadows and finish) and the draw calls, instances and triangles of a frame.
+// the window's 540 x 960 and the reference 1080 x 1920 (also with the scene drawn at half that
+// and stretched). Reports the median frame time (scene, shadows, interface and finish) and the
+// draw calls, instances and triangles of a frame.
 // Uses the shipped content/models when they are there, placeholder models otherwise.
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,8 @@ namespace {
 [[maybe_unused]] const bool rasterThreadsSet = setenv("LP_NUM_THREADS", "2", 1) == 0;
 
 const std::vector<std::string> ModelsUsed = {
-    "FloorTile", "FloorTileDark", "Wall",       "Counter",   "Table",     "Chair",
-    "Burger",    "Donut",         "PersonBody", "PersonHead", "PersonArm", "PersonLeg",
-    "PersonShin"};
+    "FloorTile", "FloorTileDark", "Wall",       "Counter",   "Table",     "Chair",     "Burger",
+    "Donut",     "PersonBody",    "PersonHead", "PersonArm", "PersonLeg", "PersonShin"};
 
 // Simple stand-ins of about the shipped models' size and triangle count.
 const std::vector<std::pair<std::string, std::string>> PlaceholderModels = {
@@ -103,7 +103,10 @@ SceneObject& Place(const char* model, Vector3 position, float yawDegrees = 0.0f,
     SceneObject& object = SceneObject::Create(model, parent);
     object.GetTransform().SetLocalPosition(position);
     object.GetTransform().SetLocalEulerAngles(Vector3(0.0f, yawDegrees, 0.0f));
-    object.AddComponent<MeshRenderer>().SetModel(model);
+    MeshRenderer& renderer = object.AddComponent<MeshRenderer>();
+    renderer.SetModel(model);
+    // Nothing lies under the floor to shade: as the restaurant scenes set it.
+    renderer.SetCastShadows(std::string_view(model).rfind("Floor", 0) != 0);
     return object;
 }
 
@@ -174,6 +177,7 @@ void BM_RenderRestaurant(benchmark::State& state) {
             state.SkipWithError("no offscreen GLES 3 context");
             return;
         }
+        renderer.SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
         for (int warmUp = 0; warmUp < 5; ++warmUp) {
             runtime.RunFrame(1.0f / 60.0f);
             window->Present();
@@ -200,9 +204,11 @@ void BM_RenderRestaurant(benchmark::State& state) {
         std::filesystem::remove_all(scratch);
     }
 }
+// Arguments: width, height (pixels), render scale (percent).
 BENCHMARK(BM_RenderRestaurant)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
+    ->Args({540, 960, 100})
+    ->Args({1080, 1920, 100})
+    ->Args({1080, 1920, 50})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 

@@ -20,22 +20,53 @@ namespace {
 // The keys the game reads, by physical position (WASD stays WASD on other layouts).
 bool ToKey(SDL_Scancode code, Key& key) {
     switch (code) {
-        case SDL_SCANCODE_W: key = Key::W; return true;
-        case SDL_SCANCODE_A: key = Key::A; return true;
-        case SDL_SCANCODE_S: key = Key::S; return true;
-        case SDL_SCANCODE_D: key = Key::D; return true;
-        case SDL_SCANCODE_UP: key = Key::Up; return true;
-        case SDL_SCANCODE_DOWN: key = Key::Down; return true;
-        case SDL_SCANCODE_LEFT: key = Key::Left; return true;
-        case SDL_SCANCODE_RIGHT: key = Key::Right; return true;
-        case SDL_SCANCODE_M: key = Key::M; return true;
-        case SDL_SCANCODE_ESCAPE: key = Key::Escape; return true;
-        case SDL_SCANCODE_SPACE: key = Key::Space; return true;
-        case SDL_SCANCODE_RETURN: key = Key::Enter; return true;
-        case SDL_SCANCODE_F1: key = Key::F1; return true;
-        case SDL_SCANCODE_F2: key = Key::F2; return true;
-        case SDL_SCANCODE_F3: key = Key::F3; return true;
-        default: return false;
+        case SDL_SCANCODE_W:
+            key = Key::W;
+            return true;
+        case SDL_SCANCODE_A:
+            key = Key::A;
+            return true;
+        case SDL_SCANCODE_S:
+            key = Key::S;
+            return true;
+        case SDL_SCANCODE_D:
+            key = Key::D;
+            return true;
+        case SDL_SCANCODE_UP:
+            key = Key::Up;
+            return true;
+        case SDL_SCANCODE_DOWN:
+            key = Key::Down;
+            return true;
+        case SDL_SCANCODE_LEFT:
+            key = Key::Left;
+            return true;
+        case SDL_SCANCODE_RIGHT:
+            key = Key::Right;
+            return true;
+        case SDL_SCANCODE_M:
+            key = Key::M;
+            return true;
+        case SDL_SCANCODE_ESCAPE:
+            key = Key::Escape;
+            return true;
+        case SDL_SCANCODE_SPACE:
+            key = Key::Space;
+            return true;
+        case SDL_SCANCODE_RETURN:
+            key = Key::Enter;
+            return true;
+        case SDL_SCANCODE_F1:
+            key = Key::F1;
+            return true;
+        case SDL_SCANCODE_F2:
+            key = Key::F2;
+            return true;
+        case SDL_SCANCODE_F3:
+            key = Key::F3;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -105,8 +136,7 @@ struct PlatformWindow::Backend {
             return false;
         }
         if (SDL_GL_MakeCurrent(window, context) != 0) {
-            Log::Error(std::string("Cannot make the OpenGL ES context current: ") +
-                       SDL_GetError());
+            Log::Error(std::string("Cannot make the OpenGL ES context current: ") + SDL_GetError());
             return false;
         }
         return true;
@@ -346,8 +376,7 @@ PlatformEvents PlatformWindow::PumpEvents() {
                     events.wentToBackground = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
                     events.cameToForeground = true;
-                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-                           backend->mouseHeld) {
+                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && backend->mouseHeld) {
                     // The button's release goes to another window: end the press here.
                     backend->mouseHeld = false;
                     int x = 0;
@@ -422,8 +451,8 @@ void PlatformWindow::EndDrawing() {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backend->drawFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend->resolveFramebuffer);
-    glBlitFramebuffer(0, 0, backend->width, backend->height, 0, 0, backend->width,
-                      backend->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, backend->width, backend->height, 0, 0, backend->width, backend->height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, backend->drawFramebuffer);
 }
 

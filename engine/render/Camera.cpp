@@ -18,7 +18,8 @@ Camera::Camera() {
 }
 
 Camera::~Camera() {
-    if (CameraRig* rig = Runtime::Exists() ? Runtime::Current().FindService<CameraRig>() : nullptr) {
+    if (CameraRig* rig =
+            Runtime::Exists() ? Runtime::Current().FindService<CameraRig>() : nullptr) {
         rig->RemoveCamera(*this);
     }
 }
@@ -53,8 +54,8 @@ float Camera::Aspect() const {
 Matrix4 Camera::ViewMatrix() const {
     // The camera looks along its +z; GL's view space looks down -z, hence the flip.
     const Transform& transform = GetTransform();
-    const Matrix4 cameraToWorld = glm::translate(Matrix4(1.0f), transform.Position()) *
-                                  glm::mat4_cast(transform.Rotation());
+    const Matrix4 cameraToWorld =
+        glm::translate(Matrix4(1.0f), transform.Position()) * glm::mat4_cast(transform.Rotation());
     return glm::scale(Matrix4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(cameraToWorld);
 }
 

@@ -11,9 +11,9 @@ namespace engine {
 
 class Camera final : public Component {
 public:
-    float fieldOfView = 40.0f;  // vertical, degrees [1, 179]
-    float nearClip = 0.3f;      // world units, > 0
-    float farClip = 200.0f;     // world units, > nearClip
+    float fieldOfView = 40.0f;                         // vertical, degrees [1, 179]
+    float nearClip = 0.3f;                             // world units, > 0
+    float farClip = 200.0f;                            // world units, > nearClip
     Color backgroundColor = DefaultBackgroundColor();  // sRGB; shows where nothing is drawn
 
     Camera();

@@ -103,9 +103,8 @@ void CameraRig::Apply() {
 
     if (blendDuration > 0.0f) {
         const float t = Evaluate(Ease::InOutCubic, BlendProgress());
-        camera.SetPositionAndRotation(
-            glm::mix(blendFromPosition, target.Position(), t),
-            Quat::Slerp(blendFromRotation, target.Rotation(), t));
+        camera.SetPositionAndRotation(glm::mix(blendFromPosition, target.Position(), t),
+                                      Quat::Slerp(blendFromRotation, target.Rotation(), t));
     } else {
         camera.SetPositionAndRotation(target.Position(), target.Rotation());
     }

@@ -15,7 +15,8 @@ DirectionalLight::DirectionalLight() {
 }
 
 DirectionalLight::~DirectionalLight() {
-    if (Renderer* renderer = Runtime::Exists() ? Runtime::Current().FindService<Renderer>() : nullptr) {
+    if (Renderer* renderer =
+            Runtime::Exists() ? Runtime::Current().FindService<Renderer>() : nullptr) {
         renderer->RemoveLight(*this);
     }
 }
@@ -54,8 +55,9 @@ DirectionalLight::Settings DirectionalLight::Default() {
 }
 
 DirectionalLight::Settings DirectionalLight::CurrentSettings() const {
-    return Settings{Direction(),      color,           intensity,     ambientSkyColor,
-                    ambientGroundColor, ambientIntensity, castShadows, shadowStrength};
+    return Settings{
+        Direction(),      color,       intensity,     ambientSkyColor, ambientGroundColor,
+        ambientIntensity, castShadows, shadowStrength};
 }
 
 }  // namespace engine

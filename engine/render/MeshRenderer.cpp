@@ -27,8 +27,8 @@ void MeshRenderer::DeclareFields(FieldVisitor& fields) {
 }
 
 void MeshRenderer::SetModel(const std::string& name) {
-    if (name == model.Name() && (model || name.empty())) {
-        return;
+    if (name == model.Name()) {
+        return;  // also keeps a repeated unknown name to one report
     }
     const Model* found = name.empty() ? nullptr : Model::FindAsset(name);
     if (!name.empty() && found == nullptr) {

@@ -156,20 +156,30 @@ struct PartShape {
 
     void AddTo(ModelBuilder& builder) const {
         switch (kind) {
-            case Kind::Box: builder.AddBox(pose, dimensions, paint); break;
-            case Kind::Plane: builder.AddPlane(pose, Vector2(dimensions), paint); break;
-            case Kind::Sphere: builder.AddSphere(pose, dimensions.x, paint); break;
+            case Kind::Box:
+                builder.AddBox(pose, dimensions, paint);
+                break;
+            case Kind::Plane:
+                builder.AddPlane(pose, Vector2(dimensions), paint);
+                break;
+            case Kind::Sphere:
+                builder.AddSphere(pose, dimensions.x, paint);
+                break;
             case Kind::Cylinder:
                 builder.AddCylinder(pose, dimensions.x, dimensions.y, paint);
                 break;
-            case Kind::Capsule: builder.AddCapsule(pose, dimensions.x, dimensions.y, paint); break;
-            case Kind::Torus: builder.AddTorus(pose, dimensions.x, dimensions.y, paint); break;
+            case Kind::Capsule:
+                builder.AddCapsule(pose, dimensions.x, dimensions.y, paint);
+                break;
+            case Kind::Torus:
+                builder.AddTorus(pose, dimensions.x, dimensions.y, paint);
+                break;
         }
     }
 };
 
-// Per level: segment scale, fewest segments round a circle, and the share of the model's
-// size below which a part is left out.
+// Per level: segment scale, fewest segments round a circle, and the share of the largest
+// part's size below which a part is left out.
 struct LodRule {
     float detail;
     int fewestSegments;
@@ -216,8 +226,9 @@ std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& 
         const json& part = parts[index];
         const std::string where = file + ": parts[" + std::to_string(index) + "]";
         if (!part.is_object() || !part.contains("shape") || !part["shape"].is_string()) {
-            errors.push_back(where + ": shape: expected one of box, cylinder, sphere, capsule, "
-                                     "torus, plane");
+            errors.push_back(where +
+                             ": shape: expected one of box, cylinder, sphere, capsule, "
+                             "torus, plane");
             continue;
         }
         const std::string shape = part["shape"].get<std::string>();
@@ -226,10 +237,10 @@ std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& 
         reader.Allow("name");  // a label for whoever edits the file
         const Vector3 position = reader.Triple("position", Vector3(0.0f));
         const Vector3 rotation = reader.Triple("rotation", Vector3(0.0f));
-        PartShape made{PartShape::Kind::Box,
-                       glm::translate(Matrix4(1.0f), position) *
-                           glm::mat4_cast(Quat::Euler(rotation)),
-                       Vector3(1.0f), reader.Paint(), 1.0f};
+        PartShape made{
+            PartShape::Kind::Box,
+            glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(Quat::Euler(rotation)),
+            Vector3(1.0f), reader.Paint(), 1.0f};
         if (shape == "box") {
             made.dimensions = reader.Extents("size", 3);
             made.extent = std::max({made.dimensions.x, made.dimensions.y, made.dimensions.z});
@@ -312,9 +323,8 @@ const Model* Model::FindAsset(const std::string& name) {
     }
     std::ifstream input(file, std::ios::binary);
     std::unique_ptr<Model> model;
-    if (!input) {
-        Log::Error(file + ": cannot be read; no model named '" + name + "'.");
-    } else {
+    // A missing file is the asker's to report: it knows who wanted the model.
+    if (input) {
         std::stringstream text;
         text << input.rdbuf();
         std::vector<std::string> errors;

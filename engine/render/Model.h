@@ -35,9 +35,9 @@ public:
     static constexpr int LodCount = 3;
 
     // The model of that name from the active content library's models folder, read and
-    // tessellated on first use and kept for the rest of the process (by file path). nullptr,
-    // with one error line per problem naming the file, the part and the field, when the file
-    // is missing or broken; the failure is remembered too, so it is reported once.
+    // tessellated on first use and kept for the rest of the process (by file path). nullptr
+    // when there is no such file (the caller reports it), or when the file is broken: then
+    // one error line per problem names the file, the part and the field, once.
     static const Model* FindAsset(const std::string& name);
     // Parses a model file's text. nullptr when `errors` received at least one line; each line
     // starts with `file`.

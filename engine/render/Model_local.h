@@ -23,14 +23,15 @@ public:
     ModelBuilder(ModelMesh& mesh, float detail, int fewestSegments)
         : mesh(mesh), detail(detail), fewestSegments(fewestSegments) {}
 
-    void AddBox(const Matrix4& pose, Vector3 size, Paint paint);      // size in metres
-    void AddPlane(const Matrix4& pose, Vector2 size, Paint paint);    // x and z extents, facing +y
+    void AddBox(const Matrix4& pose, Vector3 size, Paint paint);    // size in metres
+    void AddPlane(const Matrix4& pose, Vector2 size, Paint paint);  // x and z extents, facing +y
     void AddSphere(const Matrix4& pose, float radius, Paint paint);
     void AddCylinder(const Matrix4& pose, float radius, float height, Paint paint);  // along y
     // `height` is the whole length along y, hemispherical ends included (>= 2 * radius).
     void AddCapsule(const Matrix4& pose, float radius, float height, Paint paint);
     // A ring in the xz plane: `radius` to the middle of the tube, `tube` its thickness radius.
     void AddTorus(const Matrix4& pose, float radius, float tube, Paint paint);
+
 private:
     int SegmentsFor(float radius) const;
     int RingsFor(float radius) const;  // pole to pole

@@ -67,8 +67,12 @@ void ModelBuilder::AddBox(const Matrix4& pose, Vector3 size, Paint paint) {
         float sign;
     };
     constexpr std::array<Face, 6> faces{{
-        {0, 1, 2, 1.0f}, {0, 1, 2, -1.0f}, {1, 0, 2, 1.0f},
-        {1, 0, 2, -1.0f}, {2, 0, 1, 1.0f}, {2, 0, 1, -1.0f},
+        {0, 1, 2, 1.0f},
+        {0, 1, 2, -1.0f},
+        {1, 0, 2, 1.0f},
+        {1, 0, 2, -1.0f},
+        {2, 0, 1, 1.0f},
+        {2, 0, 1, -1.0f},
     }};
     for (const Face& face : faces) {
         Vector3 normal(0.0f);
@@ -113,15 +117,14 @@ void ModelBuilder::AddLathe(const Matrix4& pose, const Vector2* profile, const V
     const uint32_t stride = static_cast<uint32_t>(segments + 1);
     for (int ring = 0; ring + 1 < ringCount; ++ring) {
         for (int segment = 0; segment < segments; ++segment) {
-            const uint32_t a = first + static_cast<uint32_t>(ring) * stride +
-                               static_cast<uint32_t>(segment);
+            const uint32_t a =
+                first + static_cast<uint32_t>(ring) * stride + static_cast<uint32_t>(segment);
             AddQuad(a, a + stride, a + stride + 1, a + 1);
         }
     }
 }
 
-void ModelBuilder::AddDisc(const Matrix4& pose, float radius, float y, bool facingUp,
-                           Paint paint) {
+void ModelBuilder::AddDisc(const Matrix4& pose, float radius, float y, bool facingUp, Paint paint) {
     const Vector3 normal(0.0f, facingUp ? 1.0f : -1.0f, 0.0f);
     const uint32_t centre = AddVertex(pose, Vector3(0.0f, y, 0.0f), normal, paint);
     const int segments = SegmentsFor(radius);
@@ -181,7 +184,8 @@ void ModelBuilder::AddTorus(const Matrix4& pose, float radius, float tube, Paint
     std::vector<Vector2> normals;
     const int tubeSegments = SegmentsFor(tube);
     for (int ring = 0; ring <= tubeSegments; ++ring) {
-        const float around = 2.0f * Pi * static_cast<float>(ring) / static_cast<float>(tubeSegments);
+        const float around =
+            2.0f * Pi * static_cast<float>(ring) / static_cast<float>(tubeSegments);
         normals.emplace_back(std::cos(around), std::sin(around));
         profile.push_back(Vector2(radius, 0.0f) + normals.back() * tube);
     }

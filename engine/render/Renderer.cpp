@@ -50,6 +50,47 @@ void Renderer::Gpu::CheckErrors(const char* where) {
     }
 }
 
+bool Renderer::Gpu::EnsureSceneTarget(int width, int height) {
+    if (sceneFramebuffer != 0 && width == sceneWidth && height == sceneHeight) {
+        return true;
+    }
+    if (sceneFramebuffer == 0) {
+        glGenFramebuffers(1, &sceneFramebuffer);
+        glGenTextures(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    // A texture, not a renderbuffer: it is stretched onto the window with a draw, which
+    // (unlike a blit) may land in a multisampled framebuffer.
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        if (!warnedSceneTarget) {
+            warnedSceneTarget = true;
+            Log::Warning("The scaled scene's framebuffer is incomplete (status " +
+                         std::to_string(status) + "); the scene is drawn at full size.");
+        }
+        sceneWidth = sceneHeight = 0;
+        return false;
+    }
+    sceneWidth = width;
+    sceneHeight = height;
+    return true;
+}
+
 void Renderer::Gpu::Release() {
     for (auto& [model, mesh] : meshes) {
         glDeleteVertexArrays(1, &mesh.vertexArray);
@@ -70,6 +111,9 @@ void Renderer::Gpu::Release() {
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
     glDeleteFramebuffers(1, &shadowFramebuffer);
+    glDeleteFramebuffers(1, &sceneFramebuffer);
+    glDeleteTextures(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
     for (ScenePass& pass : scenePasses) {
         pass.program.Release();
     }
@@ -138,6 +182,10 @@ bool Renderer::UseWindow(PlatformWindow& target) {
     return true;
 }
 
+void Renderer::SetRenderScale(float scale) {
+    renderScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
 void Renderer::AddMeshRenderer(MeshRenderer& renderer) {
     meshRenderers.push_back(&renderer);
 }
@@ -183,6 +231,20 @@ void Renderer::DrawFrame() {
         return;
     }
 
+    // The scene may be drawn smaller and stretched onto the window; the interface always
+    // gets every pixel.
+    GLint windowFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &windowFramebuffer);
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * renderScale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * renderScale)));
+    const bool scaled = (sceneWidth != width || sceneHeight != height) &&
+                        gpu->EnsureSceneTarget(sceneWidth, sceneHeight);
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu->sceneFramebuffer);
+    }
+    const int drawWidth = scaled ? sceneWidth : width;
+    const int drawHeight = scaled ? sceneHeight : height;
+
     if (const Camera* camera = Camera::Main()) {
         DirectionalLight::Settings light = DirectionalLight::Default();
         for (const DirectionalLight* candidate : lights) {
@@ -197,38 +259,46 @@ void Renderer::DrawFrame() {
         DetailView detail;
         detail.view = camera->ViewMatrix();
         detail.pixelsPerMetreAtOne =
-            static_cast<float>(height) /
+            static_cast<float>(drawHeight) /
             (2.0f * std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f));
         gpu->Gather(meshRenderers, detail, sceneMin, sceneMax, anything);
         ShadowView shadow;
         if (anything && light.castShadows && light.shadowStrength > 0.0f &&
-            gpu->EnsureShadowMap(ShadowMapSizeFor(width, height))) {
+            gpu->EnsureShadowMap(ShadowMapSizeFor(drawWidth, drawHeight))) {
             shadow = gpu->FitShadow(*camera, light.direction, sceneMin, sceneMax);
         }
         const Matrix4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-        static bool timing = getenv("PHASES") != nullptr;
-        auto mark = [&](const char* what) { if (!timing) return; glFinish(); static double last = 0; double t = PlatformWindow::MonotonicSeconds(); if (what) std::fprintf(stderr, "%s %.2f  ", what, (t - last) * 1000); last = t; };
-        mark(nullptr);
         gpu->Cull(Frustum::FromMatrix(viewProjection), shadow);
         gpu->UploadInstances();
-        mark("cpu");
         gpu->DrawShadowMap(shadow, stats);
-        mark("shadow");
-        gpu->DrawScene(*camera, light, shadow, shadowFilter, width, height, stats);
-        mark("scene");
-        if (timing) std::fprintf(stderr, "\n");
+        gpu->DrawScene(*camera, light, shadow, shadowFilter, drawWidth, drawHeight, stats);
     } else {
         // Nothing to look through: the interface alone, on the default background.
-        glViewport(0, 0, width, height);
+        glViewport(0, 0, drawWidth, drawHeight);
         const Color background = Camera::DefaultBackgroundColor();
         glClearColor(background.r, background.g, background.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
+        GLint sampleBuffers = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        if (sampleBuffers == 0) {
+            // A blit is the cheapest stretch, where it is allowed.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu->sceneFramebuffer);
+            glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
+        } else {
+            gpu->DrawStretched(gpu->sceneColor, windowSize, width, height, stats);
+        }
     }
 
     gpu->DrawUi(CurrentUiDrawList(), windowSize, width, height, stats);
     if (statsOverlayVisible) {
         char line[160];
-        std::snprintf(line, sizeof line, "draws %d (shadow %d, ui %d)  instances %d  tris %lld  %.1f ms",
+        std::snprintf(line, sizeof line,
+                      "draws %d (shadow %d, ui %d)  instances %d  tris %lld  %.1f ms",
                       lastStats.drawCalls, lastStats.shadowDrawCalls, lastStats.uiDrawCalls,
                       lastStats.instances, static_cast<long long>(lastStats.triangles),
                       static_cast<double>(frameMilliseconds));
@@ -241,8 +311,9 @@ void Renderer::DrawFrame() {
 
 bool Renderer::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (window == nullptr || !gpu) {
-        Log::Error("Cannot capture the frame: the renderer has no window; open one and pass it "
-                   "to Renderer::UseWindow first.");
+        Log::Error(
+            "Cannot capture the frame: the renderer has no window; open one and pass it "
+            "to Renderer::UseWindow first.");
         return false;
     }
     // The window's back buffer is gone once presented: draw the same frame again, leaving

@@ -1,8 +1,9 @@
 // The GLES 3 renderer: in the draw phase it draws the scene (and the persistent objects) from
 // the main camera into the window it was given, with one directional light, hemispheric
-// ambient and a shadow map, then the interface's draw list on top. Every enabled mesh
-// renderer on an active object is drawn; copies of one model share one instanced draw. Without
-// a window (headless runs) it draws nothing and costs nothing.
+// ambient and a shadow map fitted to what the camera sees, then the interface's draw list on
+// top. Every enabled mesh renderer on an active object is drawn; copies of one model share one
+// instanced draw per level of detail (picked by the pixels a copy covers). Without a window
+// (headless runs) it draws nothing and costs nothing.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,11 @@ public:
     void SetShadowFilter(ShadowFilter filter) { shadowFilter = filter; }
     ShadowFilter GetShadowFilter() const { return shadowFilter; }
 
+    // The scene's share of the framebuffer's resolution [0.25, 1], stretched to fill it;
+    // the interface stays sharp. Below 1 trades crispness for fill rate on dense screens.
+    void SetRenderScale(float scale);
+    float RenderScale() const { return renderScale; }
+
     const RenderStats& LastFrameStats() const { return lastStats; }
     // A line at the top left with the draw calls, instances, triangles and frame time.
     void SetStatsOverlayVisible(bool visible) { statsOverlayVisible = visible; }
@@ -78,6 +84,7 @@ private:
     RenderStats lastStats;
     bool statsOverlayVisible = false;
     ShadowFilter shadowFilter = ShadowFilter::Soft;
+    float renderScale = 1.0f;
     double lastFrameStart = 0.0;
     float frameMilliseconds = 0.0f;  // wall time between the last two draws
 };

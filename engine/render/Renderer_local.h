@@ -45,17 +45,22 @@ struct GpuMesh {
     GLenum indexType = GL_UNSIGNED_SHORT;
 };
 
+// A copy of a model this frame, before culling.
+struct Candidate {
+    InstanceData data;
+    Vector3 centre;  // world bounding sphere
+    float radius;
+};
+
 // Every copy of one model at one level of detail this frame: those seen by the camera, and
 // those casting into the shadow map; each range lands in the shared instance buffer at its
 // offset.
 struct Batch {
     GpuMesh* mesh = nullptr;
-    std::vector<InstanceData> all;  // every drawn copy, before culling
-    std::vector<bool> casts;        // per entry of `all`
-    std::vector<float> radii;       // per entry of `all`: world bounding radius
-    std::vector<Vector3> centres;   // per entry of `all`: world bounding centre
-    float topSum = 0.0f;            // sum of the copies' world tops, for the draw order
-    size_t sceneFirst = 0;          // instance index in the buffer
+    std::vector<Candidate> seen;     // for the scene pass
+    std::vector<Candidate> casting;  // for the shadow pass
+    float topSum = 0.0f;             // sum of the seen copies' world tops, for the draw order
+    size_t sceneFirst = 0;           // instance index in the buffer
     size_t sceneCount = 0;
     size_t shadowFirst = 0;
     size_t shadowCount = 0;
@@ -93,9 +98,8 @@ struct Renderer::Gpu {
     // Programs (Renderer_shaders.cpp). The scene program comes in three variants by shadow
     // taps per pixel: none, one (ShadowFilter::Fast) and four (ShadowFilter::Soft).
     struct SceneUniforms {
-        GLint viewProjection, lightViewProjection, cameraPosition, toLight, lightColor,
-            skyAmbient, groundAmbient, shadowTexel, shadowStrength, normalOffset, shadowMap,
-            rimStrength;
+        GLint viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, skyAmbient,
+            groundAmbient, shadowTexel, shadowStrength, normalOffset, shadowMap, rimStrength;
     };
     struct ScenePass {
         GlProgram program;
@@ -118,6 +122,7 @@ struct Renderer::Gpu {
     std::vector<InstanceData> upload;
     GLuint instanceBuffer = 0;
     GpuMesh* MeshFor(const ModelMesh& mesh);
+    Batch& BatchFor(const ModelMesh& mesh);
     void Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
                 Vector3& sceneMin, Vector3& sceneMax, bool& anything);
     void Cull(const Frustum& camera, const ShadowView& shadow);
@@ -131,6 +136,7 @@ struct Renderer::Gpu {
     GLuint shadowTexture = 0;
     GLuint shadowFramebuffer = 0;
     int shadowSize = 0;
+    bool shadowMapFailed = false;
     bool EnsureShadowMap(int size);
     ShadowView FitShadow(const Camera& camera, Vector3 lightDirection, Vector3 sceneMin,
                          Vector3 sceneMax) const;
@@ -155,7 +161,20 @@ struct Renderer::Gpu {
                 RenderStats& stats);
     void DrawOverlay(const std::string& text, Vector2 windowSize, int width, int height,
                      RenderStats& stats);
+    // `texture` over the whole framebuffer (its first row at the bottom, as GL draws).
+    void DrawStretched(GLuint texture, Vector2 windowSize, int width, int height,
+                       RenderStats& stats);
+    GLuint overrideTexture = 0;  // for DrawStretched: replaces texture id 0 when set
     GLuint TextureFor(uint32_t id);
+
+    // The scene drawn below the framebuffer's resolution (Renderer::SetRenderScale).
+    GLuint sceneFramebuffer = 0;
+    GLuint sceneColor = 0;  // texture
+    GLuint sceneDepth = 0;  // renderbuffer
+    int sceneWidth = 0;
+    int sceneHeight = 0;
+    bool warnedSceneTarget = false;
+    bool EnsureSceneTarget(int width, int height);
 
     // Reporting GL errors once per kind, so a broken driver does not flood the log.
     std::vector<GLenum> reportedErrors;

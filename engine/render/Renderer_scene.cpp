@@ -1,5 +1,6 @@
-// The scene pass: mesh renderers gathered into one batch per model, culled, their instances
-// streamed into one buffer, and each batch drawn with one instanced call.
+// The scene pass: mesh renderers gathered into one batch per model and level of detail,
+// culled, their instances streamed into one buffer, and each batch drawn with one instanced
+// call, tall things first so the floor they hide is not shaded.
 #include <algorithm>
 #include <cmath>
 
@@ -115,13 +116,21 @@ GpuMesh* Renderer::Gpu::MeshFor(const ModelMesh& source) {
     return &meshes.emplace(&source, mesh).first->second;
 }
 
+Batch& Renderer::Gpu::BatchFor(const ModelMesh& mesh) {
+    auto [slot, added] = batchOfMesh.try_emplace(&mesh, batches.size());
+    if (added) {
+        Batch batch;
+        batch.mesh = MeshFor(mesh);
+        batches.push_back(std::move(batch));
+    }
+    return batches[slot->second];
+}
+
 void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
                            Vector3& sceneMin, Vector3& sceneMax, bool& anything) {
     for (Batch& batch : batches) {
-        batch.all.clear();
-        batch.casts.clear();
-        batch.radii.clear();
-        batch.centres.clear();
+        batch.seen.clear();
+        batch.casting.clear();
         batch.topSum = 0.0f;
     }
     anything = false;
@@ -135,41 +144,43 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         if (MinScaleSquared(matrix) < 1e-12f) {
             continue;  // scaled to nothing (an item popping in): invisible, and no normals
         }
-        const Vector3 centre = Vector3(matrix * Vector4(model->BoundsCenter(), 1.0f));
-        const float radius = model->BoundsRadius() * MaxScale(matrix);
-        // Coarser levels for copies that cover few pixels; the shadow map uses the same
-        // level, so a surface never shades itself with a different shape.
-        const float depth = -(detail.view * Vector4(centre, 1.0f)).z;
-        const float pixels = depth > radius ? 2.0f * radius * detail.pixelsPerMetreAtOne / depth
-                                            : LodPixels[0];
+        const Candidate copy{InstanceData{matrix, renderer->Tint()},
+                             Vector3(matrix * Vector4(model->BoundsCenter(), 1.0f)),
+                             model->BoundsRadius() * MaxScale(matrix)};
+        // Coarser levels for copies that cover few pixels.
+        const float depth = -(detail.view * Vector4(copy.centre, 1.0f)).z;
+        const float pixels = depth > copy.radius
+                                 ? 2.0f * copy.radius * detail.pixelsPerMetreAtOne / depth
+                                 : LodPixels[0];
         const int level = pixels >= LodPixels[0] ? 0 : pixels >= LodPixels[1] ? 1 : 2;
-        const ModelMesh& mesh = model->Lod(level);
-        if (mesh.indices.empty()) {
-            continue;
-        }
-        auto [slot, added] = batchOfMesh.try_emplace(&mesh, batches.size());
-        if (added) {
-            Batch batch;
-            batch.mesh = MeshFor(mesh);
-            batches.push_back(std::move(batch));
-        }
-        Batch& batch = batches[slot->second];
-        // The top of the copy's box, for drawing tall things (nearer a camera that looks
-        // down) before the floor they hide.
+
+        // The copy's world box: tighter than its sphere, for the shadow fit and draw order.
         const Vector3 halfExtents = (model->BoundsMax() - model->BoundsMin()) * 0.5f;
-        batch.topSum += centre.y + std::abs(matrix[0].y) * halfExtents.x +
-                        std::abs(matrix[1].y) * halfExtents.y + std::abs(matrix[2].y) * halfExtents.z;
-        batch.all.push_back(InstanceData{matrix, renderer->Tint()});
-        batch.casts.push_back(renderer->CastShadows());
-        batch.centres.push_back(centre);
-        batch.radii.push_back(radius);
+        const Vector3 boxCentre = copy.centre;
+        Vector3 boxHalf(0.0f);
+        for (int axis = 0; axis < 3; ++axis) {
+            boxHalf[axis] = std::abs(matrix[0][axis]) * halfExtents.x +
+                            std::abs(matrix[1][axis]) * halfExtents.y +
+                            std::abs(matrix[2][axis]) * halfExtents.z;
+        }
+
+        Batch& seen = BatchFor(model->Lod(level));
+        // Tall things (nearer a camera that looks down) go before the floor they hide.
+        seen.topSum += boxCentre.y + boxHalf.y;
+        seen.seen.push_back(copy);
+        if (renderer->CastShadows()) {
+            // Never the finest level for the shadow map, whose texels blur it anyway. A
+            // coarser caster sits inside the finer surface it shades, so the mismatch cannot
+            // make that surface shade itself.
+            BatchFor(model->Lod(std::max(level, 1))).casting.push_back(copy);
+        }
         if (!anything) {
-            sceneMin = centre - Vector3(radius);
-            sceneMax = centre + Vector3(radius);
+            sceneMin = boxCentre - boxHalf;
+            sceneMax = boxCentre + boxHalf;
             anything = true;
         } else {
-            sceneMin = glm::min(sceneMin, centre - Vector3(radius));
-            sceneMax = glm::max(sceneMax, centre + Vector3(radius));
+            sceneMin = glm::min(sceneMin, boxCentre - boxHalf);
+            sceneMax = glm::max(sceneMax, boxCentre + boxHalf);
         }
     }
 }
@@ -180,18 +191,17 @@ void Renderer::Gpu::Cull(const Frustum& camera, const ShadowView& shadow) {
     for (size_t index = 0; index < batches.size(); ++index) {
         Batch& batch = batches[index];
         batch.sceneFirst = upload.size();
-        for (size_t copy = 0; copy < batch.all.size(); ++copy) {
-            if (camera.IntersectsSphere(batch.centres[copy], batch.radii[copy])) {
-                upload.push_back(batch.all[copy]);
+        for (const Candidate& copy : batch.seen) {
+            if (camera.IntersectsSphere(copy.centre, copy.radius)) {
+                upload.push_back(copy.data);
             }
         }
         batch.sceneCount = upload.size() - batch.sceneFirst;
         batch.shadowFirst = upload.size();
         if (shadow.enabled) {
-            for (size_t copy = 0; copy < batch.all.size(); ++copy) {
-                if (batch.casts[copy] &&
-                    shadow.frustum.IntersectsSphere(batch.centres[copy], batch.radii[copy])) {
-                    upload.push_back(batch.all[copy]);
+            for (const Candidate& copy : batch.casting) {
+                if (shadow.frustum.IntersectsSphere(copy.centre, copy.radius)) {
+                    upload.push_back(copy.data);
                 }
             }
         }
@@ -202,7 +212,7 @@ void Renderer::Gpu::Cull(const Frustum& camera, const ShadowView& shadow) {
     }
     auto meanTop = [this](size_t index) {
         const Batch& batch = batches[index];
-        return batch.topSum / static_cast<float>(std::max<size_t>(batch.all.size(), 1));
+        return batch.topSum / static_cast<float>(std::max<size_t>(batch.seen.size(), 1));
     };
     std::stable_sort(drawOrder.begin(), drawOrder.end(),
                      [&](size_t a, size_t b) { return meanTop(a) > meanTop(b); });
@@ -237,8 +247,8 @@ void Renderer::Gpu::DrawBatches(bool shadowPass, RenderStats& stats) {
         glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, batch.mesh->indexType,
                                 nullptr, static_cast<GLsizei>(count));
         ++stats.drawCalls;
-        stats.triangles += static_cast<int64_t>(batch.mesh->indexCount / 3) *
-                           static_cast<int64_t>(count);
+        stats.triangles +=
+            static_cast<int64_t>(batch.mesh->indexCount / 3) * static_cast<int64_t>(count);
         if (shadowPass) {
             ++stats.shadowDrawCalls;
         } else {
@@ -249,8 +259,8 @@ void Renderer::Gpu::DrawBatches(bool shadowPass, RenderStats& stats) {
 }
 
 void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Settings& light,
-                              const ShadowView& shadow, ShadowFilter filter, int width,
-                              int height, RenderStats& stats) {
+                              const ShadowView& shadow, ShadowFilter filter, int width, int height,
+                              RenderStats& stats) {
     glViewport(0, 0, width, height);
     const Color background = camera.backgroundColor;
     glClearColor(background.r, background.g, background.b, 1.0f);
@@ -271,8 +281,8 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
     glUseProgram(pass.program.id);
     const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
     // Clip space to texture space for the shadow lookup.
-    const Matrix4 toTexture = glm::translate(Matrix4(1.0f), Vector3(0.5f)) *
-                              glm::scale(Matrix4(1.0f), Vector3(0.5f));
+    const Matrix4 toTexture =
+        glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
     const Matrix4 lightMatrix = toTexture * shadow.viewProjection;
     const Vector3 cameraPosition = camera.GetTransform().Position();
     const Vector3 toLight = -glm::normalize(light.direction);

@@ -192,8 +192,8 @@ GLuint CompileShader(const char* program, GLenum stage, const char* source) {
 
 bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource) {
     const GLuint vertex = CompileShader(name, GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragment = vertex != 0 ? CompileShader(name, GL_FRAGMENT_SHADER, fragmentSource)
-                                        : 0;
+    const GLuint fragment =
+        vertex != 0 ? CompileShader(name, GL_FRAGMENT_SHADER, fragmentSource) : 0;
     if (fragment == 0) {
         if (vertex != 0) {
             glDeleteShader(vertex);
@@ -237,20 +237,19 @@ bool Renderer::Gpu::BuildPrograms() {
                                                   "soft-shadow scene"};
     for (int variant = 0; variant < SceneVariantCount; ++variant) {
         const std::string fragment = "#version 300 es\n#define SHADOW_TAPS " +
-                                     std::to_string(Taps[variant]) + "\n" +
-                                     SceneFragmentShaderBody;
+                                     std::to_string(Taps[variant]) + "\n" + SceneFragmentShaderBody;
         ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
         GlProgram& p = pass.program;
         if (!p.Build(Names[variant], SceneVertexShader, fragment.c_str())) {
             return false;
         }
-        pass.uniforms = SceneUniforms{
-            p.Uniform("uViewProjection"), p.Uniform("uLightViewProjection"),
-            p.Uniform("uCameraPosition"), p.Uniform("uToLight"),
-            p.Uniform("uLightColor"),     p.Uniform("uSkyAmbient"),
-            p.Uniform("uGroundAmbient"),  p.Uniform("uShadowTexel"),
-            p.Uniform("uShadowStrength"), p.Uniform("uNormalOffset"),
-            p.Uniform("uShadowMap"),      p.Uniform("uRimStrength")};
+        pass.uniforms =
+            SceneUniforms{p.Uniform("uViewProjection"), p.Uniform("uLightViewProjection"),
+                          p.Uniform("uCameraPosition"), p.Uniform("uToLight"),
+                          p.Uniform("uLightColor"),     p.Uniform("uSkyAmbient"),
+                          p.Uniform("uGroundAmbient"),  p.Uniform("uShadowTexel"),
+                          p.Uniform("uShadowStrength"), p.Uniform("uNormalOffset"),
+                          p.Uniform("uShadowMap"),      p.Uniform("uRimStrength")};
     }
     if (!shadowProgram.Build("shadow", ShadowVertexShader, ShadowFragmentShader) ||
         !uiProgram.Build("interface", UiVertexShader, UiFragmentShader)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -29,19 +29,77 @@ std::array<Vector3, 8> BoxCorners(Vector3 low, Vector3 high) {
     return corners;
 }
 
+// Keeps the part of a convex polygon where dot(point, normal) <= limit.
+std::vector<Vector3> ClipPolygon(const std::vector<Vector3>& polygon, Vector3 normal, float limit) {
+    std::vector<Vector3> kept;
+    for (size_t index = 0; index < polygon.size(); ++index) {
+        const Vector3& a = polygon[index];
+        const Vector3& b = polygon[(index + 1) % polygon.size()];
+        const float da = glm::dot(a, normal) - limit;
+        const float db = glm::dot(b, normal) - limit;
+        if (da <= 0.0f) {
+            kept.push_back(a);
+        }
+        if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f)) {
+            kept.push_back(a + (b - a) * (da / (da - db)));
+        }
+    }
+    return kept;
+}
+
+// Corners of the solid where a view volume (given by its clip-to-world matrix) and a box
+// overlap: the volume's faces clipped to the box, and the box's corners inside the volume.
+std::vector<Vector3> VisiblePartOfBox(const Matrix4& clipToWorld, Vector3 low, Vector3 high) {
+    std::array<Vector3, 8> corners;
+    const std::array<Vector3, 8> clipCorners = BoxCorners(Vector3(-1.0f), Vector3(1.0f));
+    for (size_t index = 0; index < 8; ++index) {
+        const Vector4 world = clipToWorld * Vector4(clipCorners[index], 1.0f);
+        corners[index] = Vector3(world) / world.w;
+    }
+    // Corner index bits: 1 = +x, 2 = +y, 4 = +z (far).
+    constexpr int Faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    std::vector<Vector3> points;
+    for (const auto& face : Faces) {
+        std::vector<Vector3> polygon;
+        for (int corner : face) {
+            polygon.push_back(corners[static_cast<size_t>(corner)]);
+        }
+        for (int axis = 0; axis < 3 && !polygon.empty(); ++axis) {
+            Vector3 normal(0.0f);
+            normal[axis] = 1.0f;
+            polygon = ClipPolygon(polygon, normal, high[axis]);
+            polygon = ClipPolygon(polygon, -normal, -low[axis]);
+        }
+        points.insert(points.end(), polygon.begin(), polygon.end());
+    }
+    const Frustum volume = Frustum::FromMatrix(glm::inverse(clipToWorld));
+    for (const Vector3& corner : BoxCorners(low, high)) {
+        if (volume.IntersectsSphere(corner, 0.0f)) {
+            points.push_back(corner);
+        }
+    }
+    return points;
+}
+
 }  // namespace
 
 bool Renderer::Gpu::EnsureShadowMap(int size) {
     if (size == shadowSize && shadowTexture != 0) {
         return true;
     }
+    if (shadowMapFailed) {
+        return false;  // reported once; the driver will not change its mind
+    }
     if (shadowTexture == 0) {
         glGenTextures(1, &shadowTexture);
         glGenFramebuffers(1, &shadowFramebuffer);
     }
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16 bits: the depth range is fitted to the scene (a few tens of metres, so steps well
+    // under a millimetre), and half the memory to clear and sample of 24.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     // Linear comparison: every tap of the 3x3 filter is itself a 2x2 blend.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -64,14 +122,15 @@ bool Renderer::Gpu::EnsureShadowMap(int size) {
         Log::Error("The shadow map framebuffer is incomplete (status " + std::to_string(status) +
                    "); the scene is drawn without shadows.");
         shadowSize = 0;
+        shadowMapFailed = true;
         return false;
     }
     shadowSize = size;
     return true;
 }
 
-ShadowView Renderer::Gpu::FitShadow(const Camera& camera, Vector3 lightDirection,
-                                    Vector3 sceneMin, Vector3 sceneMax) const {
+ShadowView Renderer::Gpu::FitShadow(const Camera& camera, Vector3 lightDirection, Vector3 sceneMin,
+                                    Vector3 sceneMax) const {
     ShadowView view;
     if (shadowSize <= 0) {
         return view;
@@ -80,28 +139,22 @@ ShadowView Renderer::Gpu::FitShadow(const Camera& camera, Vector3 lightDirection
     const Vector3 up = std::abs(direction.y) > 0.99f ? Vec3::Forward : Vec3::Up;
     const Matrix4 lightView = glm::lookAt(Vector3(0.0f), direction, up);
 
-    // The camera's view volume, cut short where the scene ends (a camera looking over the
-    // restaurant sees sky past it), in the light's space.
-    const std::array<Vector3, 8> sceneCorners = BoxCorners(sceneMin, sceneMax);
-    const Matrix4 cameraView = camera.ViewMatrix();
-    float sceneDepth = 0.0f;
-    for (const Vector3& corner : sceneCorners) {
-        sceneDepth = std::max(sceneDepth, -(cameraView * Vector4(corner, 1.0f)).z);
-    }
+    // What the camera sees of the scene: its view volume clipped to the scene's box, as the
+    // corners of that solid, in the light's space.
     const float nearPlane = std::max(camera.nearClip, 1e-3f);
-    const float farPlane =
-        std::clamp(sceneDepth, nearPlane * 1.01f, std::min(camera.farClip, MaxShadowDistance));
-    if (farPlane <= nearPlane) {
-        return view;
-    }
+    const float farPlane = std::max(std::min(camera.farClip, MaxShadowDistance), nearPlane * 1.01f);
     const Matrix4 cut = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
                                          camera.Aspect(), nearPlane, farPlane);
-    const Matrix4 clipToWorld = glm::inverse(cut * cameraView);
+    std::vector<Vector3> seen =
+        VisiblePartOfBox(glm::inverse(cut * camera.ViewMatrix()), sceneMin, sceneMax);
+    if (seen.empty()) {
+        return view;  // the camera sees none of the scene
+    }
+    const std::array<Vector3, 8> sceneCorners = BoxCorners(sceneMin, sceneMax);
     Vector3 seenLow(1e30f);
     Vector3 seenHigh(-1e30f);
-    for (const Vector3& corner : BoxCorners(Vector3(-1.0f), Vector3(1.0f))) {
-        const Vector4 world = clipToWorld * Vector4(corner, 1.0f);
-        const Vector3 inLight = Vector3(lightView * (world / world.w));
+    for (const Vector3& point : seen) {
+        const Vector3 inLight = Vector3(lightView * Vector4(point, 1.0f));
         seenLow = glm::min(seenLow, inLight);
         seenHigh = glm::max(seenHigh, inLight);
     }
@@ -112,10 +165,10 @@ ShadowView Renderer::Gpu::FitShadow(const Camera& camera, Vector3 lightDirection
         sceneLow = glm::min(sceneLow, inLight);
         sceneHigh = glm::max(sceneHigh, inLight);
     }
-    // Across the light: what is both seen and there. Along it: every caster of the scene,
-    // seen or not, so a wall behind the camera still shades the floor in front of it.
-    Vector2 low = glm::max(Vector2(seenLow), Vector2(sceneLow));
-    Vector2 high = glm::min(Vector2(seenHigh), Vector2(sceneHigh));
+    // Across the light: what is seen. Along it: every caster of the scene, seen or not, so a
+    // wall behind the camera still shades the floor in front of it.
+    Vector2 low = Vector2(seenLow);
+    Vector2 high = Vector2(seenHigh);
     if (low.x >= high.x || low.y >= high.y) {
         return view;
     }
@@ -145,15 +198,19 @@ void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) 
     if (shadow.enabled) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        // Both faces: planes and open parts cast too. The slope-scaled offset keeps lit
-        // surfaces from shading themselves (acne) without lifting shadows off their casters.
-        if (getenv("SCULL")) { glEnable(GL_CULL_FACE); glFrontFace(GL_CW); } else glDisable(GL_CULL_FACE);
-        if (!getenv("NOOFS")) glEnable(GL_POLYGON_OFFSET_FILL);
+        // Faces towards the sun only (every part is closed, and planes face up): half the
+        // triangles to fill. The slope-scaled offset keeps lit surfaces from shading
+        // themselves (acne) without lifting shadows off their casters.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(shadowProgram.id);
         glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, &shadow.viewProjection[0][0]);
         DrawBatches(true, stats);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }

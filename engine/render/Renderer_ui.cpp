@@ -44,12 +44,12 @@ bool Renderer::Gpu::CreateUiBuffers() {
 
 GLuint Renderer::Gpu::TextureFor(uint32_t id) {
     if (id == 0) {
-        return whiteTexture;
+        return overrideTexture != 0 ? overrideTexture : whiteTexture;
     }
     const UiTexture* source = FindUiTexture(id);
     if (source == nullptr || source->width <= 0 || source->height <= 0 ||
-        source->rgba.size() != static_cast<size_t>(source->width) *
-                                   static_cast<size_t>(source->height) * 4) {
+        source->rgba.size() !=
+            static_cast<size_t>(source->width) * static_cast<size_t>(source->height) * 4) {
         if (!warnedBadUiTexture) {
             warnedBadUiTexture = true;
             Log::Warning("The interface drew with texture " + std::to_string(id) +
@@ -60,8 +60,8 @@ GLuint Renderer::Gpu::TextureFor(uint32_t id) {
     }
     UiTextureEntry& entry = uiTextures[id];
     entry.used = true;
-    if (entry.texture != 0 && entry.version == source->version &&
-        entry.width == source->width && entry.height == source->height) {
+    if (entry.texture != 0 && entry.version == source->version && entry.width == source->width &&
+        entry.height == source->height) {
         return entry.texture;
     }
     if (entry.texture == 0) {
@@ -154,8 +154,8 @@ void Renderer::Gpu::DrawUi(const UiDrawList& list, Vector2 windowSize, int width
     glDisable(GL_BLEND);
 }
 
-void Renderer::Gpu::DrawOverlay(const std::string& text, Vector2 windowSize, int width,
-                                int height, RenderStats& stats) {
+void Renderer::Gpu::DrawOverlay(const std::string& text, Vector2 windowSize, int width, int height,
+                                RenderStats& stats) {
     // The bitmap font is 7 pixels tall; doubled it reads on a phone-sized window.
     constexpr float Scale = 2.0f;
     constexpr float Margin = 6.0f;
@@ -194,6 +194,22 @@ void Renderer::Gpu::DrawOverlay(const std::string& text, Vector2 windowSize, int
     list.commands.push_back(
         UiDrawCommand{0, 0, static_cast<uint32_t>(list.indices.size()), Vector4(0.0f)});
     DrawUi(list, windowSize, width, height, stats);
+}
+
+void Renderer::Gpu::DrawStretched(GLuint texture, Vector2 windowSize, int width, int height,
+                                  RenderStats& stats) {
+    UiDrawList list;
+    const Vector4 white(1.0f);
+    list.vertices = {{Vector2(0.0f, 0.0f), Vector2(0.0f, 1.0f), white},
+                     {Vector2(windowSize.x, 0.0f), Vector2(1.0f, 1.0f), white},
+                     {windowSize, Vector2(1.0f, 0.0f), white},
+                     {Vector2(0.0f, windowSize.y), Vector2(0.0f, 0.0f), white}};
+    list.indices = {0, 1, 2, 0, 2, 3};
+    list.commands.push_back(UiDrawCommand{0, 0, 6, Vector4(0.0f)});
+    overrideTexture = texture;
+    DrawUi(list, windowSize, width, height, stats);
+    overrideTexture = 0;
+    --stats.uiDrawCalls;  // a draw of the scene's, not of the interface
 }
 
 }  // namespace engine

@@ -11,7 +11,8 @@ namespace engine {
 STACKSERVE_REGISTER_COMPONENT(VirtualCamera);
 
 VirtualCamera::~VirtualCamera() {
-    if (CameraRig* rig = Runtime::Exists() ? Runtime::Current().FindService<CameraRig>() : nullptr) {
+    if (CameraRig* rig =
+            Runtime::Exists() ? Runtime::Current().FindService<CameraRig>() : nullptr) {
         rig->RemoveVirtualCamera(*this);
     }
 }

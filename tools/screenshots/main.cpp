@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     }
     Renderer& renderer = runtime.GetService<Renderer>();
     renderer.UseWindow(*window);
+    renderer.SetShadowFilter(ShadowFilter::Soft);
     Step(runtime, 30);
     bool ok = renderer.SaveScreenshot(out + "/overview.png");
 
