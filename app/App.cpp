@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/anim/AnimationGraph.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/anim/AnimationGraph.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlatformWindow.h"

@@ -86,12 +86,13 @@ public:
     }
     template <class T>
     void Field(std::string_view name, std::vector<AssetRef<T>>& list) {
-        AssetList(name, T::AssetKind, [&list](size_t count) { list.assign(count, AssetRef<T>()); },
-                  [&list](size_t index, const std::string& assetName) {
-                      const T* asset = T::FindAsset(assetName);
-                      list[index] = AssetRef<T>(asset, assetName);
-                      return asset != nullptr;
-                  });
+        AssetList(
+            name, T::AssetKind, [&list](size_t count) { list.assign(count, AssetRef<T>()); },
+            [&list](size_t index, const std::string& assetName) {
+                const T* asset = T::FindAsset(assetName);
+                list[index] = AssetRef<T>(asset, assetName);
+                return asset != nullptr;
+            });
     }
     // A list of plain records (each with its own DeclareFields), written in content as a list
     // of objects.

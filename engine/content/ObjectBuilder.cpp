@@ -299,8 +299,7 @@ protected:
         }
     }
 
-    void AssetList(std::string_view name, std::string_view kind,
-                   std::function<void(size_t)> resize,
+    void AssetList(std::string_view name, std::string_view kind, std::function<void(size_t)> resize,
                    std::function<bool(size_t, const std::string&)> resolve) override {
         const json* found = Take(name);
         if (found == nullptr) {
@@ -316,8 +315,8 @@ protected:
             if (!entry.is_string()) {
                 Mismatch(name, entry, "the name of " + std::string(kind));
             } else if (!resolve(index, entry.get<std::string>())) {
-                Problem(name, "no " + std::string(kind) + " named '" + entry.get<std::string>() +
-                                  "'");
+                Problem(name,
+                        "no " + std::string(kind) + " named '" + entry.get<std::string>() + "'");
             }
         }
     }

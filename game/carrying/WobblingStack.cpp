@@ -75,8 +75,8 @@ void WobblingStack::Update() {
     if (stack.empty()) {
         return;
     }
-    movement = engine::Vector2(engine::Input::GetAxis("Horizontal"),
-                               engine::Input::GetAxis("Vertical"));
+    movement =
+        engine::Vector2(engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical"));
     const bool steering = glm::dot(movement, movement) >= SteeringThreshold;
     const float offset = stackOffset();
     const int count = Count();
@@ -92,16 +92,18 @@ void WobblingStack::Update() {
         if (item == nullptr) {
             continue;
         }
-        const float t = std::clamp(static_cast<float>(index) / static_cast<float>(count), 0.0f, 1.0f);
+        const float t =
+            std::clamp(static_cast<float>(index) / static_cast<float>(count), 0.0f, 1.0f);
         const float rate = std::clamp(rateRange.x + (rateRange.y - rateRange.x) * t, 0.0f, 1.0f);
         engine::Transform& lower = below->GetTransform();
         engine::Transform& transform = item->GetTransform();
         const engine::Vector3 target = lower.Position() + lower.Up() * offset;
         transform.SetPosition(glm::mix(transform.Position(), target, rate));
-        engine::Quaternion rotation = engine::Quat::Nlerp(transform.Rotation(), lower.Rotation(), rate);
+        engine::Quaternion rotation =
+            engine::Quat::Nlerp(transform.Rotation(), lower.Rotation(), rate);
         if (steering) {
-            rotation = rotation *
-                       engine::Quat::Euler(-static_cast<float>(index) * bendFactor * rate, 0.0f, 0.0f);
+            rotation = rotation * engine::Quat::Euler(
+                                      -static_cast<float>(index) * bendFactor * rate, 0.0f, 0.0f);
         }
         transform.SetRotation(rotation);
         below = item;

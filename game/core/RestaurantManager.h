@@ -15,7 +15,6 @@
 #include "engine/core/Event.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiText.h"
-#include "engine/ui/UiText.h"
 #include "game/core/RestaurantData.h"
 #include "game/core/StackType.h"
 

@@ -108,7 +108,8 @@ void PlayerController::OnAnimationEvent(std::string_view name, float clipWeight)
 
 void PlayerController::OnAnimatorIK(int) {
     const float target = std::clamp(static_cast<float>(stack ? stack->Height() : 0), 0.0f, 1.0f);
-    IK_Weight = engine::MoveTowards(IK_Weight, target, HandRaisePerSecond * engine::Time::DeltaTime());
+    IK_Weight =
+        engine::MoveTowards(IK_Weight, target, HandRaisePerSecond * engine::Time::DeltaTime());
     engine::Animator* body = animator.Get();
     if (body == nullptr) {
         return;

@@ -47,7 +47,7 @@ protected:
         StepFrames(1);
         Image image;
         EXPECT_TRUE(runtime->GetService<engine::Renderer>().CaptureFrame(image.rgba, image.width,
-                                                                          image.height));
+                                                                         image.height));
         return image;
     }
     // Where a world point lands, in top-left pixels of the capture.
@@ -82,7 +82,8 @@ TEST_F(RestaurantRenderTest, ShowsTheFloorAndThePlayerAtTheCentre) {
         withPlayer.At(OnScreen(player->GetTransform().Position() + engine::Vector3(-2, 0, -2)));
     EXPECT_GT(floor.x + floor.y + floor.z, 1.5f);
 
-    for (engine::MeshRenderer* part : player->Owner().GetComponentsInChildren<engine::MeshRenderer>()) {
+    for (engine::MeshRenderer* part :
+         player->Owner().GetComponentsInChildren<engine::MeshRenderer>()) {
         part->SetEnabled(false);
     }
     const Image without = Capture();

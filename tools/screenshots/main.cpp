@@ -87,8 +87,8 @@ void BuildPanel(SceneObject& canvas) {
         UiImage& card = line.AddComponent<UiImage>();
         card.SetSprite(UiSprite::RoundedRect);
         card.SetColor(Color(0.99f, 0.88f, 0.72f, 1));
-        UiImage& icon = UiElement("Icon", line, Vector2(0, 0.5f), Vector2(0, 0.5f),
-                                  Vector2(110, 0), Vector2(140, 140))
+        UiImage& icon = UiElement("Icon", line, Vector2(0, 0.5f), Vector2(0, 0.5f), Vector2(110, 0),
+                                  Vector2(140, 140))
                             .AddComponent<UiImage>();
         icon.SetSprite(row.icon);
         icon.SetColor(Color(0.3f, 0.7f, 0.68f, 1));
@@ -108,8 +108,8 @@ void BuildPanel(SceneObject& canvas) {
         face.SetSprite(UiSprite::RoundedRect);
         face.SetColor(Color(0.36f, 0.75f, 0.36f, 1));
         button.AddComponent<UiButton>().SetInteractable(row.affordable);
-        Label(UiElement("Price", button, Vector2(0), Vector2(1), Vector2(0), Vector2(0)),
-              row.price, 52, Color(1, 1, 1, 1));
+        Label(UiElement("Price", button, Vector2(0), Vector2(1), Vector2(0), Vector2(0)), row.price,
+              52, Color(1, 1, 1, 1));
     }
 }
 
@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     runtime.SetSceneSource(&content);
     runtime.GetService<Ui>();
     Ui::SetScreenSize(Width, Height);
-    Ui::SetWorldProjector([](Vector3 world, Vector2& screen) { return ProjectToScreen(world, screen); });
+    Ui::SetWorldProjector(
+        [](Vector3 world, Vector2& screen) { return ProjectToScreen(world, screen); });
     if (!runtime.LoadSceneNow(content.BuildIndexOf("Restaurant01"))) {
         return 1;
     }

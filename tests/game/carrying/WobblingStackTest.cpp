@@ -90,9 +90,9 @@ TEST_F(WobblingStackTest, TheChainSnapsTheBottomFollowsWithLagAndBendsOnlyWhileS
 
     StepFrames(60);  // joystick centred: the pile straightens out
     for (int index = 1; index < 4; ++index) {
-        EXPECT_NEAR(engine::Quat::Angle(items[index]->GetTransform().Rotation(),
-                                        engine::Quat::Identity()),
-                    0.0f, 0.01f);
+        EXPECT_NEAR(
+            engine::Quat::Angle(items[index]->GetTransform().Rotation(), engine::Quat::Identity()),
+            0.0f, 0.01f);
         EXPECT_NEAR(items[index]->GetTransform().Position().x, 4.0f, 1e-3f);
     }
 
