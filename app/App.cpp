@@ -166,9 +166,6 @@ std::string BuildReportJson(int64_t frames, double wallSeconds) {
 
 int RunGame(const Options& options) {
     const auto wallStart = std::chrono::steady_clock::now();
-    if (!engine::DataFolder::Initialize(options.dataDir)) {
-        return 1;
-    }
     engine::Random::Shared().Seed(options.seed);
 
     engine::AudioSystem::UseBackend(options.headless ? engine::AudioBackendKind::Silent
@@ -192,6 +189,9 @@ int RunGame(const Options& options) {
                                      : "content: " + std::to_string(errors.size()) + " errors")
                   << std::endl;
         return errors.empty() ? 0 : 1;
+    }
+    if (!engine::DataFolder::Initialize(options.dataDir)) {
+        return 1;
     }
     const int scene = options.scene.value_or(FirstRestaurantIndex);
     if (scene >= content.SceneCount()) {
