@@ -1,0 +1,57 @@
+// Walking the first restaurant: the walls hold, the floor carries, and the grounds end.
+#include <gtest/gtest.h>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/input/Input.h"
+#include "game/player/PlayerController.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+class RestaurantWalkTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
+        ASSERT_TRUE(shipped->LoadBuildList());
+        runtime->SetSceneSource(shipped.get());
+        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        StepFrames(10);
+        player = game::PlayerController::instance();
+        ASSERT_NE(player, nullptr);
+        start = player->GetTransform().Position();
+    }
+    void TearDown() override {
+        engine::Input::ClearScriptedAxes();
+        EngineFixture::TearDown();
+    }
+    engine::Vector3 WalkFromTheStart(engine::Vector2 push, int frames) {
+        player->GetTransform().SetPosition(start);
+        engine::Input::SetScriptedAxes(push);
+        StepFrames(frames);
+        return player->GetTransform().Position();
+    }
+    std::unique_ptr<engine::ContentLibrary> shipped;
+    game::PlayerController* player = nullptr;
+    engine::Vector3 start{0.0f};
+};
+
+TEST_F(RestaurantWalkTest, TheBackWallsHoldThePlayerInside) {
+    for (engine::Vector2 push : {engine::Vector2(0, 1), engine::Vector2(-1, 0)}) {
+        const engine::Vector3 at = WalkFromTheStart(push, 60 * 12);
+        EXPECT_LT(std::abs(at.x), 10.0f) << push.x << "," << push.y;
+        EXPECT_LT(std::abs(at.z), 12.0f) << push.x << "," << push.y;
+        EXPECT_NEAR(at.y, 0.0f, 0.05f);
+    }
+}
+
+TEST_F(RestaurantWalkTest, OutsideTheGroundsEndBeforeTheWorldDoes) {
+    for (engine::Vector2 push : {engine::Vector2(0, -1), engine::Vector2(1, 0)}) {
+        const engine::Vector3 at = WalkFromTheStart(push, 60 * 30);
+        EXPECT_NEAR(at.y, 0.0f, 0.05f) << "still on the ground";
+        EXPECT_LT(std::abs(at.x), 18.5f);
+        EXPECT_LT(std::abs(at.z), 20.5f);
+    }
+}
+
+}  // namespace
