@@ -286,9 +286,7 @@ void Runtime::RemoveDestroyed() {
                 SendDestroyHook(*static_cast<Component*>(object));
             }
         }
-        std::erase_if(components, [](Component* c) { return c->IsDestroyed(); });
-        std::erase_if(behaviours, [](Behaviour* b) { return b->IsDestroyed(); });
-        std::erase_if(pendingStarts, [](Behaviour* b) { return b->IsDestroyed(); });
+        DropDestroyedFromLists();
         std::erase_if(delayedCalls, [](const DelayedCall& call) { return call.cancelled; });
 
         for (ObjectId id : batch) {
@@ -323,10 +321,15 @@ void Runtime::DiscardUnstartedTree(std::unique_ptr<SceneObject> root) {
         return;
     }
     MarkDestroyed(*root);
+    DropDestroyedFromLists();
+    root.reset();
+}
+
+// Before the objects are freed, so no list holds a pointer to freed memory.
+void Runtime::DropDestroyedFromLists() {
     std::erase_if(components, [](Component* c) { return c->IsDestroyed(); });
     std::erase_if(behaviours, [](Behaviour* b) { return b->IsDestroyed(); });
     std::erase_if(pendingStarts, [](Behaviour* b) { return b->IsDestroyed(); });
-    root.reset();
 }
 
 void Runtime::KeepAcrossSceneLoads(SceneObject& object) {

@@ -188,7 +188,7 @@ private:
     void SendDestroyHooks(SceneObject& object);
     void SendDestroyHook(Component& component);
     void MarkDestroyed(SceneObject& object);
-    void ForgetComponent(Component& component);
+    void DropDestroyedFromLists();
     void UnloadActiveScene();
 
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
@@ -210,7 +210,6 @@ private:
     std::vector<Behaviour*> behaviours;  // creation order, all live behaviours
     std::vector<Behaviour*> pendingStarts;
     std::vector<Object*> pendingDestroys;
-    bool componentsToForget = false;
 
     std::vector<RoutineEntry> routines;
     uint64_t nextRoutineId = 1;
