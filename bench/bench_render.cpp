@@ -3,7 +3,8 @@
 // the window's 540 x 960 and the reference 1080 x 1920 (also with the scene drawn at half that
 // and stretched). Reports the median frame time (scene, shadows, interface and finish) and the
 // draw calls, instances and triangles of a frame.
-// Uses the shipped content/models when they are there, placeholder models otherwise.
+// Uses the shipped content/models when they are there, placeholder models otherwise. A second
+// benchmark draws the shipped Restaurant01 itself from its camera, with the same load.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,12 +17,14 @@
 #include <vector>
 
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
 
 using namespace engine;
 
@@ -209,6 +212,72 @@ BENCHMARK(BM_RenderRestaurant)
     ->Args({540, 960, 100})
     ->Args({1080, 1920, 100})
     ->Args({1080, 1920, 50})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+
+// The shipped Restaurant01 from its own camera, with 300 items stacked in view and 20 people
+// standing about: what a busy restaurant puts on a phone's screen.
+void BM_RenderRestaurant01(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Runtime runtime;
+    ContentLibrary content(ShippedContent());
+    if (!content.LoadBuildList()) {
+        state.SkipWithError("no shipped content");
+        return;
+    }
+    runtime.SetSceneSource(&content);
+    runtime.GetService<Ui>();
+    Ui::SetScreenSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!runtime.LoadSceneNow(content.BuildIndexOf("Restaurant01"))) {
+        state.SkipWithError("Restaurant01 does not load");
+        return;
+    }
+    for (int stack = 0; stack < 30; ++stack) {
+        for (int level = 0; level < 10; ++level) {
+            Place(stack % 2 != 0 ? "Burger" : "Donut",
+                  Vector3(-4.0f + static_cast<float>(stack % 10) * 0.9f,
+                          static_cast<float>(level) * 0.35f,
+                          -1.0f + static_cast<float>(stack / 10) * 1.2f));
+        }
+    }
+    const char* outfits[] = {"CustomerBodyA", "CustomerBodyB", "CustomerBodyC", "CustomerBodyD"};
+    for (int person = 0; person < 20; ++person) {
+        Instantiate(content.FindTemplate(outfits[person % 4]),
+                    Vector3(-5.0f + static_cast<float>(person % 10) * 1.1f, 0.0f,
+                            -6.5f + static_cast<float>(person / 10) * 1.5f),
+                    Quat::Euler(0.0f, static_cast<float>(person) * 37.0f, 0.0f));
+    }
+    std::unique_ptr<PlatformWindow> window = PlatformWindow::OpenOffscreen(
+        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Renderer& renderer = runtime.GetService<Renderer>();
+    if (!window || !renderer.UseWindow(*window)) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    for (int warmUp = 0; warmUp < 5; ++warmUp) {
+        runtime.RunFrame(1.0f / 60.0f);
+        window->Present();
+    }
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        runtime.RunFrame(1.0f / 60.0f);
+        window->Present();
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2,
+                     milliseconds.end());
+    const RenderStats& stats = renderer.LastFrameStats();
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+}
+BENCHMARK(BM_RenderRestaurant01)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
