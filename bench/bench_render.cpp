@@ -166,6 +166,32 @@ void BuildRestaurant() {
     camera.GetTransform().LookAt(Vector3(0.0f, 0.0f, 3.5f));
 }
 
+// Warms up, then times whole frames (the offscreen Present waits until a frame is finished)
+// and reports the median with the last frame's statistics.
+void MeasureFrames(benchmark::State& state, Runtime& runtime, PlatformWindow& window,
+                   Renderer& renderer) {
+    for (int warmUp = 0; warmUp < 5; ++warmUp) {
+        runtime.RunFrame(1.0f / 60.0f);
+        window.Present();
+    }
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        runtime.RunFrame(1.0f / 60.0f);
+        window.Present();
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2,
+                     milliseconds.end());
+    const RenderStats& stats = renderer.LastFrameStats();
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+}
+
 void BM_RenderRestaurant(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     std::string scratch;
@@ -181,26 +207,7 @@ void BM_RenderRestaurant(benchmark::State& state) {
             return;
         }
         renderer.SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
-        for (int warmUp = 0; warmUp < 5; ++warmUp) {
-            runtime.RunFrame(1.0f / 60.0f);
-            window->Present();
-        }
-        std::vector<double> milliseconds;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            runtime.RunFrame(1.0f / 60.0f);
-            window->Present();  // offscreen: waits until the frame is finished
-            milliseconds.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
-        }
-        std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2,
-                         milliseconds.end());
-        const RenderStats& stats = renderer.LastFrameStats();
-        state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
-        state.counters["draw_calls"] = stats.drawCalls;
-        state.counters["instances"] = stats.instances;
-        state.counters["triangles"] = static_cast<double>(stats.triangles);
+        MeasureFrames(state, runtime, *window, renderer);
         state.SetLabel(scratch.empty() ? "shipped models" : "placeholder models");
     }
     if (!scratch.empty()) {
@@ -254,26 +261,7 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         state.SkipWithError("no offscreen GLES 3 context");
         return;
     }
-    for (int warmUp = 0; warmUp < 5; ++warmUp) {
-        runtime.RunFrame(1.0f / 60.0f);
-        window->Present();
-    }
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        runtime.RunFrame(1.0f / 60.0f);
-        window->Present();
-        milliseconds.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2,
-                     milliseconds.end());
-    const RenderStats& stats = renderer.LastFrameStats();
-    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["instances"] = stats.instances;
-    state.counters["triangles"] = static_cast<double>(stats.triangles);
+    MeasureFrames(state, runtime, *window, renderer);
 }
 BENCHMARK(BM_RenderRestaurant01)
     ->Args({540, 960})
