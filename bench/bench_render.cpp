@@ -108,8 +108,11 @@ SceneObject& Place(const char* model, Vector3 position, float yawDegrees = 0.0f,
     object.GetTransform().SetLocalEulerAngles(Vector3(0.0f, yawDegrees, 0.0f));
     MeshRenderer& renderer = object.AddComponent<MeshRenderer>();
     renderer.SetModel(model);
-    // Nothing lies under the floor to shade: as the restaurant scenes set it.
-    renderer.SetCastShadows(std::string_view(model).rfind("Floor", 0) != 0);
+    // As the content sets them: nothing lies under the floor to shade, and food and people
+    // do not take shadows.
+    const std::string_view name(model);
+    renderer.SetCastShadows(name.rfind("Floor", 0) != 0);
+    renderer.SetReceiveShadows(name != "Burger" && name != "Donut" && name.rfind("Person", 0) != 0);
     return object;
 }
 

@@ -23,6 +23,7 @@ void MeshRenderer::DeclareFields(FieldVisitor& fields) {
     Component::DeclareFields(fields);
     fields.Field("model", model);
     fields.Field("castShadows", castShadows);
+    fields.Field("receiveShadows", receiveShadows);
     fields.Field("tint", tint);
 }
 

@@ -31,6 +31,10 @@ public:
 
     bool CastShadows() const { return castShadows; }
     void SetCastShadows(bool value) { castShadows = value; }
+    // Whether the sun's shadows darken this model. Small moving things (people, food) look
+    // the same without, and skipping the lookup on their pixels is cheaper.
+    bool ReceiveShadows() const { return receiveShadows; }
+    void SetReceiveShadows(bool value) { receiveShadows = value; }
     // Multiplies the model's colours (sRGB); alpha is ignored, models are opaque.
     Color Tint() const { return tint; }
     void SetTint(Color value) { tint = value; }
@@ -39,6 +43,7 @@ private:
     Renderer* renderer;
     AssetRef<Model> model;
     bool castShadows = true;
+    bool receiveShadows = true;
     Color tint{1.0f};
     bool enabled = true;
 };

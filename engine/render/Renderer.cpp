@@ -23,13 +23,11 @@ namespace engine {
 
 namespace {
 
-constexpr int LargestShadowMap = 2048;  // texels a side
-
 // About one shadow texel per screen pixel along the longer side: 1024 for 540 x 960,
-// 2048 for 1080 x 1920 and above.
-int ShadowMapSizeFor(int width, int height) {
+// 2048 for 1080 x 1920 and above, up to `largest`.
+int ShadowMapSizeFor(int width, int height, int largest) {
     int size = 512;
-    while (size < std::max(width, height) && size < LargestShadowMap) {
+    while (size < std::max(width, height) && size < largest) {
         size *= 2;
     }
     return size;
@@ -99,7 +97,9 @@ void Renderer::Gpu::Release() {
     }
     meshes.clear();
     batches.clear();
-    batchOfMesh.clear();
+    for (auto& byMesh : batchOfMesh) {
+        byMesh.clear();
+    }
     drawOrder.clear();
     for (auto& [id, entry] : uiTextures) {
         glDeleteTextures(1, &entry.texture);
@@ -172,6 +172,11 @@ bool Renderer::UseWindow(PlatformWindow& target) {
                           name.find("softpipe") != std::string::npos ||
                           name.find("SwiftShader") != std::string::npos;
     shadowFilter = software ? ShadowFilter::Fast : ShadowFilter::Soft;
+    // Tile-based phone GPUs would pay for every early flush with tile loads and stores.
+    made->flushInParts = software;
+    // Clearing and storing a 2048 map costs a software rasteriser more than its sharper
+    // edges are worth on a phone-sized screen.
+    made->largestShadowMap = software ? 1024 : 2048;
     gpu = std::move(made);
     window = &target;
     window->SetContextClosingHandler([this] {
@@ -264,7 +269,7 @@ void Renderer::DrawFrame() {
         gpu->Gather(meshRenderers, detail, sceneMin, sceneMax, anything);
         ShadowView shadow;
         if (anything && light.castShadows && light.shadowStrength > 0.0f &&
-            gpu->EnsureShadowMap(ShadowMapSizeFor(drawWidth, drawHeight))) {
+            gpu->EnsureShadowMap(ShadowMapSizeFor(drawWidth, drawHeight, gpu->largestShadowMap))) {
             shadow = gpu->FitShadow(*camera, light.direction, sceneMin, sceneMax);
         }
         const Matrix4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();

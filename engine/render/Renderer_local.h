@@ -57,6 +57,7 @@ struct Candidate {
 // offset.
 struct Batch {
     GpuMesh* mesh = nullptr;
+    bool receivesShadows = true;
     std::vector<Candidate> seen;     // for the scene pass
     std::vector<Candidate> casting;  // for the shadow pass
     float topSum = 0.0f;             // sum of the seen copies' world tops, for the draw order
@@ -117,17 +118,27 @@ struct Renderer::Gpu {
     // Models and instances (Renderer_scene.cpp)
     std::unordered_map<const ModelMesh*, GpuMesh> meshes;
     std::vector<Batch> batches;  // reused every frame; emptied batches are skipped
-    std::unordered_map<const ModelMesh*, size_t> batchOfMesh;
-    std::vector<size_t> drawOrder;  // batches with copies in view, tallest first
+    // By whether the copies receive shadows: batch index per mesh.
+    std::array<std::unordered_map<const ModelMesh*, size_t>, 2> batchOfMesh;
+    // Batches with copies in view: those not receiving shadows first (the shadow map may
+    // still be drawing meanwhile), then tallest first.
+    std::vector<size_t> drawOrder;
     std::vector<InstanceData> upload;
     GLuint instanceBuffer = 0;
+    // Software rasterisers only start on a frame's pixels when its commands are flushed:
+    // handing them over in parts lets the raster threads work while the rest is submitted.
+    bool flushInParts = false;
+    int64_t trianglesSinceFlush = 0;
     GpuMesh* MeshFor(const ModelMesh& mesh);
-    Batch& BatchFor(const ModelMesh& mesh);
+    Batch& BatchFor(const ModelMesh& mesh, bool receivesShadows);
     void Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
                 Vector3& sceneMin, Vector3& sceneMax, bool& anything);
     void Cull(const Frustum& camera, const ShadowView& shadow);
     void UploadInstances();
-    void DrawBatches(bool shadowPass, RenderStats& stats);
+    // The shadow pass, or the scene pass's batches that do or do not receive shadows.
+    enum class Pass { Shadow, Unshadowed, Shadowed };
+    void DrawBatches(Pass pass, RenderStats& stats);
+    void FlushIfDue(int64_t triangles);
     void DrawScene(const Camera& camera, const DirectionalLight::Settings& light,
                    const ShadowView& shadow, ShadowFilter filter, int width, int height,
                    RenderStats& stats);
@@ -136,6 +147,7 @@ struct Renderer::Gpu {
     GLuint shadowTexture = 0;
     GLuint shadowFramebuffer = 0;
     int shadowSize = 0;
+    int largestShadowMap = 2048;  // texels a side
     bool shadowMapFailed = false;
     bool EnsureShadowMap(int size);
     ShadowView FitShadow(const Camera& camera, Vector3 lightDirection, Vector3 sceneMin,

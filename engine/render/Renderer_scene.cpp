@@ -116,11 +116,13 @@ GpuMesh* Renderer::Gpu::MeshFor(const ModelMesh& source) {
     return &meshes.emplace(&source, mesh).first->second;
 }
 
-Batch& Renderer::Gpu::BatchFor(const ModelMesh& mesh) {
-    auto [slot, added] = batchOfMesh.try_emplace(&mesh, batches.size());
+Batch& Renderer::Gpu::BatchFor(const ModelMesh& mesh, bool receivesShadows) {
+    auto [slot, added] =
+        batchOfMesh[receivesShadows ? 1 : 0].try_emplace(&mesh, batches.size());
     if (added) {
         Batch batch;
         batch.mesh = MeshFor(mesh);
+        batch.receivesShadows = receivesShadows;
         batches.push_back(std::move(batch));
     }
     return batches[slot->second];
@@ -164,15 +166,16 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
                             std::abs(matrix[2][axis]) * halfExtents.z;
         }
 
-        Batch& seen = BatchFor(model->Lod(level));
+        const bool receives = renderer->ReceiveShadows();
+        Batch& seen = BatchFor(model->Lod(level), receives);
         // Tall things (nearer a camera that looks down) go before the floor they hide.
         seen.topSum += boxCentre.y + boxHalf.y;
         seen.seen.push_back(copy);
         if (renderer->CastShadows()) {
-            // Never the finest level for the shadow map, whose texels blur it anyway. A
+            // The coarsest level for the shadow map, whose texels blur detail anyway. A
             // coarser caster sits inside the finer surface it shades, so the mismatch cannot
             // make that surface shade itself.
-            BatchFor(model->Lod(std::max(level, 1))).casting.push_back(copy);
+            BatchFor(model->Lod(Model::LodCount - 1), receives).casting.push_back(copy);
         }
         if (!anything) {
             sceneMin = boxCentre - boxHalf;
@@ -214,8 +217,12 @@ void Renderer::Gpu::Cull(const Frustum& camera, const ShadowView& shadow) {
         const Batch& batch = batches[index];
         return batch.topSum / static_cast<float>(std::max<size_t>(batch.seen.size(), 1));
     };
-    std::stable_sort(drawOrder.begin(), drawOrder.end(),
-                     [&](size_t a, size_t b) { return meanTop(a) > meanTop(b); });
+    std::stable_sort(drawOrder.begin(), drawOrder.end(), [&](size_t a, size_t b) {
+        if (batches[a].receivesShadows != batches[b].receivesShadows) {
+            return batches[b].receivesShadows;
+        }
+        return meanTop(a) > meanTop(b);
+    });
 }
 
 void Renderer::Gpu::UploadInstances() {
@@ -225,9 +232,24 @@ void Renderer::Gpu::UploadInstances() {
                  upload.empty() ? nullptr : upload.data(), GL_STREAM_DRAW);
 }
 
-void Renderer::Gpu::DrawBatches(bool shadowPass, RenderStats& stats) {
+void Renderer::Gpu::FlushIfDue(int64_t triangles) {
+    // About a raster thread's millisecond of triangles per part: enough to keep the threads
+    // fed, few enough that each part's tile loads and stores stay cheap.
+    constexpr int64_t TrianglesPerPart = 8000;
+    trianglesSinceFlush += triangles;
+    if (flushInParts && trianglesSinceFlush >= TrianglesPerPart) {
+        glFlush();
+        trianglesSinceFlush = 0;
+    }
+}
+
+void Renderer::Gpu::DrawBatches(Pass pass, RenderStats& stats) {
+    const bool shadowPass = pass == Pass::Shadow;
     for (const size_t index : drawOrder) {
         const Batch& batch = batches[index];
+        if (!shadowPass && batch.receivesShadows != (pass == Pass::Shadowed)) {
+            continue;
+        }
         const size_t first = shadowPass ? batch.shadowFirst : batch.sceneFirst;
         const size_t count = shadowPass ? batch.shadowCount : batch.sceneCount;
         if (count == 0) {
@@ -247,8 +269,10 @@ void Renderer::Gpu::DrawBatches(bool shadowPass, RenderStats& stats) {
         glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, batch.mesh->indexType,
                                 nullptr, static_cast<GLsizei>(count));
         ++stats.drawCalls;
-        stats.triangles +=
+        const int64_t triangles =
             static_cast<int64_t>(batch.mesh->indexCount / 3) * static_cast<int64_t>(count);
+        stats.triangles += triangles;
+        FlushIfDue(triangles);
         if (shadowPass) {
             ++stats.shadowDrawCalls;
         } else {
@@ -275,10 +299,6 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    const int variant = !shadow.enabled ? 0 : filter == ShadowFilter::Fast ? 1 : 2;
-    const ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
-    const SceneUniforms& scene = pass.uniforms;
-    glUseProgram(pass.program.id);
     const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
     // Clip space to texture space for the shadow lookup.
     const Matrix4 toTexture =
@@ -287,27 +307,40 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
     const Vector3 cameraPosition = camera.GetTransform().Position();
     const Vector3 toLight = -glm::normalize(light.direction);
     const Vector3 lightColor = LinearFromSrgb(light.color, light.intensity);
-    glUniformMatrix4fv(scene.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    glUniformMatrix4fv(scene.lightViewProjection, 1, GL_FALSE, &lightMatrix[0][0]);
-    glUniform3fv(scene.cameraPosition, 1, &cameraPosition[0]);
-    glUniform3fv(scene.toLight, 1, &toLight[0]);
-    glUniform3fv(scene.lightColor, 1, &lightColor[0]);
     const Vector3 sky = LinearFromSrgb(light.ambientSkyColor, light.ambientIntensity);
     const Vector3 ground = LinearFromSrgb(light.ambientGroundColor, light.ambientIntensity);
-    glUniform3fv(scene.skyAmbient, 1, &sky[0]);
-    glUniform3fv(scene.groundAmbient, 1, &ground[0]);
     const float texel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
-    glUniform2f(scene.shadowTexel, texel, texel);
-    glUniform1f(scene.shadowStrength,
-                shadow.enabled ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
-    // About two texels: enough to clear acne on slopes, too little to detach shadows.
-    glUniform1f(scene.normalOffset, shadow.enabled ? shadow.texelWorld * 2.0f : 0.0f);
-    glUniform1f(scene.rimStrength, 0.22f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glUniform1i(scene.shadowMap, 0);
+    auto usePass = [&](int variant) {
+        const ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
+        const SceneUniforms& scene = pass.uniforms;
+        glUseProgram(pass.program.id);
+        glUniformMatrix4fv(scene.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        glUniformMatrix4fv(scene.lightViewProjection, 1, GL_FALSE, &lightMatrix[0][0]);
+        glUniform3fv(scene.cameraPosition, 1, &cameraPosition[0]);
+        glUniform3fv(scene.toLight, 1, &toLight[0]);
+        glUniform3fv(scene.lightColor, 1, &lightColor[0]);
+        glUniform3fv(scene.skyAmbient, 1, &sky[0]);
+        glUniform3fv(scene.groundAmbient, 1, &ground[0]);
+        glUniform2f(scene.shadowTexel, texel, texel);
+        glUniform1f(scene.shadowStrength,
+                    variant != 0 ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
+        // About two texels: enough to clear acne on slopes, too little to detach shadows.
+        glUniform1f(scene.normalOffset, variant != 0 ? shadow.texelWorld * 2.0f : 0.0f);
+        glUniform1f(scene.rimStrength, 0.22f);
+        glUniform1i(scene.shadowMap, 0);
+    };
 
-    DrawBatches(false, stats);
+    // Copies that ignore shadows first, without the map bound: a software rasteriser can go
+    // on drawing the map meanwhile, where a draw that reads it would wait for it.
+    usePass(0);
+    DrawBatches(Pass::Unshadowed, stats);
+    const int variant = !shadow.enabled ? 0 : filter == ShadowFilter::Fast ? 1 : 2;
+    if (variant != 0) {
+        usePass(variant);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    }
+    DrawBatches(Pass::Shadowed, stats);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_CULL_FACE);
 }

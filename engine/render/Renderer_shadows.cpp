@@ -208,11 +208,15 @@ void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) 
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(shadowProgram.id);
         glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, &shadow.viewProjection[0][0]);
-        DrawBatches(true, stats);
+        DrawBatches(Pass::Shadow, stats);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_CULL_FACE);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    if (flushInParts) {
+        glFlush();  // the raster threads start on the map while the scene is submitted
+        trianglesSinceFlush = 0;
+    }
 }
 
 }  // namespace engine
