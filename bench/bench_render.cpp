@@ -111,7 +111,8 @@ SceneObject& Place(const char* model, Vector3 position, float yawDegrees = 0.0f,
     // As the content sets them: nothing lies under the floor to shade, and food and people
     // do not take shadows.
     const std::string_view name(model);
-    renderer.SetCastShadows(name.rfind("Floor", 0) != 0);
+    renderer.SetCastShadows(name.rfind("Floor", 0) != 0 &&
+                            (!getenv("XNOITEMCAST") || (name != "Burger" && name != "Donut")));
     renderer.SetReceiveShadows(name != "Burger" && name != "Donut" && name.rfind("Person", 0) != 0);
     return object;
 }
@@ -171,8 +172,8 @@ void BuildRestaurant() {
 
 // Warms up, then times whole frames (the offscreen Present waits until a frame is finished)
 // and reports the median with the last frame's statistics.
-void MeasureFrames(benchmark::State& state, Runtime& runtime, PlatformWindow& window,
-                   Renderer& renderer) {
+void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& runtime,
+                   PlatformWindow& window, Renderer& renderer) {
     for (int warmUp = 0; warmUp < 5; ++warmUp) {
         runtime.RunFrame(1.0f / 60.0f);
         window.Present();
@@ -188,6 +189,12 @@ void MeasureFrames(benchmark::State& state, Runtime& runtime, PlatformWindow& wi
     }
     std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2,
                      milliseconds.end());
+    // STACKSERVE_BENCH_SHOTS=DIR keeps a picture of what each case drew.
+    if (const char* folder = std::getenv("STACKSERVE_BENCH_SHOTS")) {
+        renderer.SaveScreenshot(std::string(folder) + "/" + scene + "-" +
+                                std::to_string(state.range(0)) + "x" +
+                                std::to_string(state.range(1)) + ".png");
+    }
     const RenderStats& stats = renderer.LastFrameStats();
     state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
     state.counters["draw_calls"] = stats.drawCalls;
@@ -210,7 +217,7 @@ void BM_RenderRestaurant(benchmark::State& state) {
             return;
         }
         renderer.SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
-        MeasureFrames(state, runtime, *window, renderer);
+        MeasureFrames(state, "Built" + std::to_string(state.range(2)), runtime, *window, renderer);
         state.SetLabel(scratch.empty() ? "shipped models" : "placeholder models");
     }
     if (!scratch.empty()) {
@@ -264,7 +271,7 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         state.SkipWithError("no offscreen GLES 3 context");
         return;
     }
-    MeasureFrames(state, runtime, *window, renderer);
+    MeasureFrames(state, "Restaurant01", runtime, *window, renderer);
 }
 BENCHMARK(BM_RenderRestaurant01)
     ->Args({540, 960})

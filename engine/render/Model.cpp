@@ -75,6 +75,22 @@ public:
         return part[field].get<float>();
     }
 
+    // An optional whole number within [lowest, highest]; 0 when absent or wrong.
+    int Count(const char* field, int lowest, int highest) {
+        seen.insert(field);
+        if (!part.contains(field)) {
+            return 0;
+        }
+        const json& value = part[field];
+        if (!value.is_number_integer() || value.get<int64_t>() < lowest ||
+            value.get<int64_t>() > highest) {
+            Problem(field, "expected a whole number from " + std::to_string(lowest) + " to " +
+                               std::to_string(highest));
+            return 0;
+        }
+        return static_cast<int>(value.get<int64_t>());
+    }
+
     ModelBuilder::Paint Paint() {
         ModelBuilder::Paint paint{{255, 255, 255}, false};
         seen.insert("emissive");
@@ -152,9 +168,11 @@ struct PartShape {
     Matrix4 pose;
     Vector3 dimensions;  // box: size; plane: x, z; round shapes: radius, height or tube
     ModelBuilder::Paint paint;
-    float extent;  // its largest dimension, metres
+    float extent;      // its largest dimension, metres
+    int segments = 0;  // round its circles, when the file sets them
 
     void AddTo(ModelBuilder& builder) const {
+        builder.SetExactSegments(segments);
         switch (kind) {
             case Kind::Box:
                 builder.AddBox(pose, dimensions, paint);
@@ -190,41 +208,18 @@ constexpr std::array<LodRule, Model::LodCount> LodRules{{
     {0.55f, 5, 0.05f},
     {0.3f, 4, 0.1f},
 }};
+// The shadow caster, unless a model gives its own: the coarsest level without the parts
+// whose shadows would be a texel or two (eyes, buttons, seeds).
+constexpr float ShadowSmallestPart = 0.25f;
 
-}  // namespace
-
-const ModelMesh& Model::Lod(int level) const {
-    return lods[static_cast<size_t>(std::clamp(level, 0, LodCount - 1))];
-}
-
-float Model::BoundsRadius() const {
-    return glm::length(boundsMax - boundsMin) * 0.5f;
-}
-
-std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& file,
-                                    const std::string& text, std::vector<std::string>& errors) {
-    const size_t errorsBefore = errors.size();
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        errors.push_back(file + ": not valid JSON");
-        return nullptr;
-    }
-    if (!root.is_object() || !root.contains("parts") || !root["parts"].is_array() ||
-        root["parts"].empty()) {
-        errors.push_back(file + ": parts: expected a non-empty list of parts");
-        return nullptr;
-    }
-    for (const auto& [key, value] : root.items()) {
-        if (key != "parts") {
-            errors.push_back(file + ": " + key + ": unknown key (a model has only \"parts\")");
-        }
-    }
-
+// Every part of one list in a model file ("parts", "farParts" or "shadowParts"), checked;
+// problems go to `errors`.
+std::vector<PartShape> ReadParts(const json& parts, const std::string& file, const char* key,
+                                 std::vector<std::string>& errors) {
     std::vector<PartShape> shapes;
-    const json& parts = root["parts"];
     for (size_t index = 0; index < parts.size(); ++index) {
         const json& part = parts[index];
-        const std::string where = file + ": parts[" + std::to_string(index) + "]";
+        const std::string where = file + ": " + key + "[" + std::to_string(index) + "]";
         if (!part.is_object() || !part.contains("shape") || !part["shape"].is_string()) {
             errors.push_back(where +
                              ": shape: expected one of box, cylinder, sphere, capsule, "
@@ -240,7 +235,10 @@ std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& 
         PartShape made{
             PartShape::Kind::Box,
             glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(Quat::Euler(rotation)),
-            Vector3(1.0f), reader.Paint(), 1.0f};
+            Vector3(1.0f),
+            reader.Paint(),
+            1.0f,
+            0};
         if (shape == "box") {
             made.dimensions = reader.Extents("size", 3);
             made.extent = std::max({made.dimensions.x, made.dimensions.y, made.dimensions.z});
@@ -272,8 +270,78 @@ std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& 
                                         "plane");
             continue;
         }
+        if (made.kind != PartShape::Kind::Box && made.kind != PartShape::Kind::Plane) {
+            made.segments = reader.Count("segments", 3, 64);
+        }
         reader.ReportUnknownKeys();
         shapes.push_back(made);
+    }
+    return shapes;
+}
+
+// The largest part's size; parts much smaller than it go at coarser levels.
+float LargestExtent(const std::vector<PartShape>& shapes) {
+    float largest = 0.0f;
+    for (const PartShape& part : shapes) {
+        largest = std::max(largest, part.extent);
+    }
+    return largest;
+}
+
+void Tessellate(const std::vector<PartShape>& shapes, const LodRule& rule, float smallestPart,
+                ModelMesh& mesh) {
+    const float largest = LargestExtent(shapes);
+    ModelBuilder builder(mesh, rule.detail, rule.fewestSegments);
+    for (const PartShape& part : shapes) {
+        // Measured against the largest part, which always stays.
+        if (part.extent >= smallestPart * largest) {
+            part.AddTo(builder);
+        }
+    }
+}
+
+}  // namespace
+
+const ModelMesh& Model::Lod(int level) const {
+    return lods[static_cast<size_t>(std::clamp(level, 0, LodCount - 1))];
+}
+
+float Model::BoundsRadius() const {
+    return glm::length(boundsMax - boundsMin) * 0.5f;
+}
+
+std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& file,
+                                    const std::string& text, std::vector<std::string>& errors) {
+    const size_t errorsBefore = errors.size();
+    json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        errors.push_back(file + ": not valid JSON");
+        return nullptr;
+    }
+    if (!root.is_object() || !root.contains("parts") || !root["parts"].is_array() ||
+        root["parts"].empty()) {
+        errors.push_back(file + ": parts: expected a non-empty list of parts");
+        return nullptr;
+    }
+    for (const auto& [key, value] : root.items()) {
+        if (key != "parts" && key != "farParts" && key != "shadowParts") {
+            errors.push_back(file + ": " + key +
+                             ": unknown key (a model has \"parts\", and may have \"farParts\" "
+                             "and \"shadowParts\")");
+        }
+    }
+    const std::vector<PartShape> shapes = ReadParts(root["parts"], file, "parts", errors);
+    std::vector<PartShape> farShapes;
+    std::vector<PartShape> shadowShapes;
+    for (auto [key, list] : {std::pair{"farParts", &farShapes}, {"shadowParts", &shadowShapes}}) {
+        if (!root.contains(key)) {
+            continue;
+        }
+        if (!root[key].is_array() || root[key].empty()) {
+            errors.push_back(file + ": " + key + ": expected a non-empty list of parts");
+            continue;
+        }
+        *list = ReadParts(root[key], file, key, errors);
     }
     if (errors.size() != errorsBefore) {
         return nullptr;
@@ -282,20 +350,21 @@ std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& 
     auto model = std::make_unique<Model>();
     model->name = name;
     model->partCount = shapes.size();
-    float largest = 0.0f;
-    for (const PartShape& part : shapes) {
-        largest = std::max(largest, part.extent);
-    }
     for (int level = 0; level < LodCount; ++level) {
         const LodRule& rule = LodRules[static_cast<size_t>(level)];
-        ModelBuilder builder(model->lods[static_cast<size_t>(level)], rule.detail,
-                             rule.fewestSegments);
-        for (const PartShape& part : shapes) {
-            // Measured against the largest part, which always stays.
-            if (part.extent >= rule.smallestPart * largest) {
-                part.AddTo(builder);
-            }
+        ModelMesh& mesh = model->lods[static_cast<size_t>(level)];
+        if (level == LodCount - 1 && !farShapes.empty()) {
+            Tessellate(farShapes, rule, 0.0f, mesh);  // drawn as made
+        } else {
+            Tessellate(shapes, rule, rule.smallestPart, mesh);
         }
+    }
+    const LodRule& coarsest = LodRules.back();
+    if (!shadowShapes.empty()) {
+        Tessellate(shadowShapes, coarsest, 0.0f, model->shadowMesh);
+    } else {
+        Tessellate(farShapes.empty() ? shapes : farShapes, coarsest, ShadowSmallestPart,
+                   model->shadowMesh);
     }
     const std::vector<ModelVertex>& vertices = model->lods[0].vertices;
     if (!vertices.empty()) {

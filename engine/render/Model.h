@@ -31,7 +31,9 @@ class Model {
 public:
     static constexpr const char* AssetKind = "model";
     // Level 0 is full detail; each further level has rounder parts cut to fewer segments and
-    // drops parts too small to see at the size it is drawn at (sesame seeds, buttons).
+    // drops parts too small to see at the size it is drawn at (sesame seeds, buttons). A file's
+    // optional "farParts" replace the parts at the coarsest level, for models drawn by the
+    // hundred (food); its optional "shadowParts" are what the model casts its shadow with.
     static constexpr int LodCount = 3;
 
     // The model of that name from the active content library's models folder, read and
@@ -46,6 +48,9 @@ public:
 
     const std::string& Name() const { return name; }
     const ModelMesh& Lod(int level) const;  // [Limits: 0 <= level < LodCount]
+    // What the shadow map draws: "shadowParts", or else the coarsest level without its small
+    // parts. It lies within the model's surface, so a model never shades itself through it.
+    const ModelMesh& ShadowLod() const { return shadowMesh; }
     // Full detail.
     const std::vector<ModelVertex>& Vertices() const { return lods[0].vertices; }
     const std::vector<uint32_t>& Indices() const { return lods[0].indices; }
@@ -60,6 +65,7 @@ public:
 private:
     std::string name;
     std::array<ModelMesh, LodCount> lods;
+    ModelMesh shadowMesh;
     size_t partCount = 0;
     Vector3 boundsMin{0.0f};
     Vector3 boundsMax{0.0f};

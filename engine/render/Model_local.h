@@ -31,6 +31,9 @@ public:
     void AddCapsule(const Matrix4& pose, float radius, float height, Paint paint);
     // A ring in the xz plane: `radius` to the middle of the tube, `tube` its thickness radius.
     void AddTorus(const Matrix4& pose, float radius, float tube, Paint paint);
+    // Segments round the next parts' circles whatever their size and level (a torus's tube
+    // gets half, at least 3); 0 goes back to counting by size.
+    void SetExactSegments(int segments) { exactSegments = segments; }
 
 private:
     int SegmentsFor(float radius) const;
@@ -49,6 +52,7 @@ private:
     ModelMesh& mesh;
     float detail;
     int fewestSegments;
+    int exactSegments = 0;
 };
 
 }  // namespace engine

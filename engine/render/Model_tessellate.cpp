@@ -18,6 +18,9 @@ constexpr float Pi = 3.14159265358979f;
 // Segments round a circle of `radius` metres: round silhouettes at phone sizes, while a
 // sesame seed stays a handful of triangles and 300 burgers stay cheap to draw.
 int ModelBuilder::SegmentsFor(float radius) const {
+    if (exactSegments > 0) {
+        return exactSegments;
+    }
     const float full = 24.0f * std::cbrt(radius);
     return std::clamp(static_cast<int>(std::lround(full * detail)), fewestSegments, 28);
 }
@@ -182,7 +185,7 @@ void ModelBuilder::AddCapsule(const Matrix4& pose, float radius, float height, P
 void ModelBuilder::AddTorus(const Matrix4& pose, float radius, float tube, Paint paint) {
     std::vector<Vector2> profile;
     std::vector<Vector2> normals;
-    const int tubeSegments = SegmentsFor(tube);
+    const int tubeSegments = exactSegments > 0 ? std::max(3, exactSegments / 2) : SegmentsFor(tube);
     for (int ring = 0; ring <= tubeSegments; ++ring) {
         const float around =
             2.0f * Pi * static_cast<float>(ring) / static_cast<float>(tubeSegments);
@@ -190,7 +193,7 @@ void ModelBuilder::AddTorus(const Matrix4& pose, float radius, float tube, Paint
         profile.push_back(Vector2(radius, 0.0f) + normals.back() * tube);
     }
     AddLathe(pose, profile.data(), normals.data(), static_cast<int>(profile.size()),
-             SegmentsFor(radius) + 4, paint);
+             exactSegments > 0 ? exactSegments : SegmentsFor(radius) + 4, paint);
 }
 
 }  // namespace engine

@@ -117,8 +117,7 @@ GpuMesh* Renderer::Gpu::MeshFor(const ModelMesh& source) {
 }
 
 Batch& Renderer::Gpu::BatchFor(const ModelMesh& mesh, bool receivesShadows) {
-    auto [slot, added] =
-        batchOfMesh[receivesShadows ? 1 : 0].try_emplace(&mesh, batches.size());
+    auto [slot, added] = batchOfMesh[receivesShadows ? 1 : 0].try_emplace(&mesh, batches.size());
     if (added) {
         Batch batch;
         batch.mesh = MeshFor(mesh);
@@ -172,10 +171,10 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         seen.topSum += boxCentre.y + boxHalf.y;
         seen.seen.push_back(copy);
         if (renderer->CastShadows()) {
-            // The coarsest level for the shadow map, whose texels blur detail anyway. A
-            // coarser caster sits inside the finer surface it shades, so the mismatch cannot
-            // make that surface shade itself.
-            BatchFor(model->Lod(Model::LodCount - 1), receives).casting.push_back(copy);
+            // A coarse stand-in: the shadow map's texels blur detail anyway.
+            if (!model->ShadowLod().indices.empty()) {
+                BatchFor(model->ShadowLod(), receives).casting.push_back(copy);
+            }
         }
         if (!anything) {
             sceneMin = boxCentre - boxHalf;
