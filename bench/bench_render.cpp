@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -178,17 +179,30 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
         runtime.RunFrame(1.0f / 60.0f);
         window.Present();
     }
+    // Wall time of whole frames, and the main thread's own share of it: the game, the
+    // renderer's submission and, on llvmpipe, vertex shading and binning. The raster threads
+    // fill the rest.
     std::vector<double> milliseconds;
+    std::vector<double> mainThread;
+    auto threadMilliseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    };
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadMilliseconds();
         runtime.RunFrame(1.0f / 60.0f);
         window.Present();
+        mainThread.push_back(threadMilliseconds() - cpuStart);
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2,
-                     milliseconds.end());
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
     // STACKSERVE_BENCH_SHOTS=DIR keeps a picture of what each case drew.
     if (const char* folder = std::getenv("STACKSERVE_BENCH_SHOTS")) {
         renderer.SaveScreenshot(std::string(folder) + "/" + scene + "-" +
@@ -196,7 +210,8 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
                                 std::to_string(state.range(1)) + ".png");
     }
     const RenderStats& stats = renderer.LastFrameStats();
-    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["median_ms"] = median(milliseconds);
+    state.counters["main_thread_ms"] = median(mainThread);
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = static_cast<double>(stats.triangles);

@@ -171,8 +171,8 @@ struct PartShape {
     float extent;      // its largest dimension, metres
     int segments = 0;  // round its circles, when the file sets them
 
-    void AddTo(ModelBuilder& builder) const {
-        builder.SetExactSegments(segments);
+    void AddTo(ModelBuilder& builder, int exactSegments) const {
+        builder.SetExactSegments(exactSegments);
         switch (kind) {
             case Kind::Box:
                 builder.AddBox(pose, dimensions, paint);
@@ -202,12 +202,15 @@ struct LodRule {
     float detail;
     int fewestSegments;
     float smallestPart;
+    bool coarse;  // see ModelBuilder::SetCoarse
 };
 constexpr std::array<LodRule, Model::LodCount> LodRules{{
-    {1.0f, 6, 0.0f},
-    {0.55f, 5, 0.05f},
-    {0.3f, 4, 0.1f},
+    {1.0f, 6, 0.0f, false},
+    {0.55f, 5, 0.05f, false},
+    {0.3f, 4, 0.1f, true},
 }};
+// Coarse, parts under this share of the largest get three segments round.
+constexpr float TinyPart = 0.25f;
 // The shadow caster, unless a model gives its own: the coarsest level without the parts
 // whose shadows would be a texel or two (eyes, buttons, seeds).
 constexpr float ShadowSmallestPart = 0.25f;
@@ -292,11 +295,16 @@ void Tessellate(const std::vector<PartShape>& shapes, const LodRule& rule, float
                 ModelMesh& mesh) {
     const float largest = LargestExtent(shapes);
     ModelBuilder builder(mesh, rule.detail, rule.fewestSegments);
+    builder.SetCoarse(rule.coarse);
     for (const PartShape& part : shapes) {
         // Measured against the largest part, which always stays.
-        if (part.extent >= smallestPart * largest) {
-            part.AddTo(builder);
+        if (part.extent < smallestPart * largest) {
+            continue;
         }
+        // Coarse, the small parts that stay (eyes, buttons) are the simplest solids: a dot
+        // of a few pixels.
+        const bool tiny = rule.coarse && part.segments == 0 && part.extent < TinyPart * largest;
+        part.AddTo(builder, tiny ? 3 : part.segments);
     }
 }
 

@@ -34,6 +34,11 @@ public:
     // Segments round the next parts' circles whatever their size and level (a torus's tube
     // gets half, at least 3); 0 goes back to counting by size.
     void SetExactSegments(int segments) { exactSegments = segments; }
+    // For copies seen small and from above (the coarsest level, the shadow caster): capsule
+    // ends become cones, tori lose segments, and faces pointing steeply down are left out. The
+    // game's cameras and its sun are high above everything they look at, so those faces are
+    // always turned away from both.
+    void SetCoarse(bool value) { coarse = value; }
 
 private:
     int SegmentsFor(float radius) const;
@@ -53,6 +58,7 @@ private:
     float detail;
     int fewestSegments;
     int exactSegments = 0;
+    bool coarse = false;
 };
 
 }  // namespace engine

@@ -27,7 +27,7 @@ int ModelBuilder::SegmentsFor(float radius) const {
 
 // A little over half the segments, so the quads stay near square.
 int ModelBuilder::RingsFor(float radius) const {
-    return std::max(3, (SegmentsFor(radius) * 3 + 4) / 5);
+    return std::max(coarse ? 2 : 3, (SegmentsFor(radius) * 3 + 4) / 5);
 }
 
 uint32_t ModelBuilder::AddVertex(const Matrix4& pose, Vector3 position, Vector3 normal,
@@ -53,6 +53,13 @@ void ModelBuilder::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
     }
     if (glm::dot(facing, va.normal + vb.normal + vc.normal) < 0.0f) {
         std::swap(b, c);
+    }
+    // Steeper than about 65 degrees below the horizon: never seen from high above.
+    constexpr float HiddenBelow = -0.9f;
+    if (coarse && glm::normalize(glm::cross(mesh.vertices[b].position - va.position,
+                                            mesh.vertices[c].position - va.position))
+                          .y < HiddenBelow) {
+        return;
     }
     mesh.indices.insert(mesh.indices.end(), {a, b, c});
 }
@@ -169,7 +176,7 @@ void ModelBuilder::AddCapsule(const Matrix4& pose, float radius, float height, P
     const float middle = std::max(0.0f, height * 0.5f - radius);
     std::vector<Vector2> profile;
     std::vector<Vector2> normals;
-    const int capRings = std::max(2, RingsFor(radius) / 2);  // per hemisphere
+    const int capRings = coarse ? 1 : std::max(2, RingsFor(radius) / 2);  // per hemisphere
     for (int ring = 0; ring <= 2 * capRings + 1; ++ring) {
         const bool upper = ring <= capRings;
         const int step = upper ? ring : ring - 1;
@@ -185,7 +192,9 @@ void ModelBuilder::AddCapsule(const Matrix4& pose, float radius, float height, P
 void ModelBuilder::AddTorus(const Matrix4& pose, float radius, float tube, Paint paint) {
     std::vector<Vector2> profile;
     std::vector<Vector2> normals;
-    const int tubeSegments = exactSegments > 0 ? std::max(3, exactSegments / 2) : SegmentsFor(tube);
+    const int tubeSegments = exactSegments > 0 ? std::max(3, exactSegments / 2)
+                             : coarse          ? 3
+                                               : SegmentsFor(tube);
     for (int ring = 0; ring <= tubeSegments; ++ring) {
         const float around =
             2.0f * Pi * static_cast<float>(ring) / static_cast<float>(tubeSegments);
@@ -193,7 +202,7 @@ void ModelBuilder::AddTorus(const Matrix4& pose, float radius, float tube, Paint
         profile.push_back(Vector2(radius, 0.0f) + normals.back() * tube);
     }
     AddLathe(pose, profile.data(), normals.data(), static_cast<int>(profile.size()),
-             exactSegments > 0 ? exactSegments : SegmentsFor(radius) + 4, paint);
+             exactSegments > 0 ? exactSegments : SegmentsFor(radius) + (coarse ? 0 : 4), paint);
 }
 
 }  // namespace engine

@@ -263,8 +263,8 @@ void Renderer::DrawFrame() {
         bool anything = false;
         DetailView detail;
         detail.view = camera->ViewMatrix();
-        detail.pixelsPerMetreAtOne =
-            static_cast<float>(drawHeight) /
+        detail.screenShareOfMetreAtOne =
+            1.0f /
             (2.0f * std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f));
         gpu->Gather(meshRenderers, detail, sceneMin, sceneMax, anything);
         ShadowView shadow;

@@ -67,11 +67,12 @@ struct Batch {
     size_t shadowCount = 0;
 };
 
-// What picks a copy's level of detail: how many drawable pixels a metre covers at one metre
-// in front of the camera.
+// What picks a copy's level of detail: how much of the screen's height a metre covers at one
+// metre in front of the camera. A share, not pixels: a phone shows 540 or 1080 pixels across
+// at the same size in the hand, so the finer screen needs no finer models.
 struct DetailView {
     Matrix4 view{1.0f};
-    float pixelsPerMetreAtOne = 1.0f;
+    float screenShareOfMetreAtOne = 1.0f;
 };
 
 // Six planes (a, b, c, d) with a·p + d >= 0 inside, from a view-projection matrix.

@@ -34,8 +34,9 @@ float MinScaleSquared(const Matrix4& matrix) {
                      glm::dot(Vector3(matrix[2]), Vector3(matrix[2]))});
 }
 
-// Drawn diameter in pixels from which a copy gets level 0, and level 1; below, level 2.
-constexpr float LodPixels[2] = {150.0f, 50.0f};
+// Drawn diameter, as a share of the screen's height, from which a copy gets level 0, and
+// level 1; below, level 2. About 150 and 50 pixels of a 960-pixel screen.
+constexpr float LodScreenShare[2] = {0.16f, 0.05f};
 
 }  // namespace
 
@@ -148,12 +149,12 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         const Candidate copy{InstanceData{matrix, renderer->Tint()},
                              Vector3(matrix * Vector4(model->BoundsCenter(), 1.0f)),
                              model->BoundsRadius() * MaxScale(matrix)};
-        // Coarser levels for copies that cover few pixels.
+        // Coarser levels for copies that cover little of the screen.
         const float depth = -(detail.view * Vector4(copy.centre, 1.0f)).z;
-        const float pixels = depth > copy.radius
-                                 ? 2.0f * copy.radius * detail.pixelsPerMetreAtOne / depth
-                                 : LodPixels[0];
-        const int level = pixels >= LodPixels[0] ? 0 : pixels >= LodPixels[1] ? 1 : 2;
+        const float share = depth > copy.radius
+                                ? 2.0f * copy.radius * detail.screenShareOfMetreAtOne / depth
+                                : LodScreenShare[0];
+        const int level = share >= LodScreenShare[0] ? 0 : share >= LodScreenShare[1] ? 1 : 2;
 
         // The copy's world box: tighter than its sphere, for the shadow fit and draw order.
         const Vector3 halfExtents = (model->BoundsMax() - model->BoundsMin()) * 0.5f;

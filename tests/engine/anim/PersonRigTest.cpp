@@ -357,6 +357,9 @@ std::string CheckPart(const json& part) {
     if (shape != "sphere") {
         allowed.insert("rotation");
     }
+    if (shape != "box" && shape != "plane") {
+        allowed.insert("segments");
+    }
     for (const auto& [key, value] : part.items()) {
         if (!allowed.contains(key)) {
             return shape + ": unknown key '" + key + "'";
@@ -499,18 +502,22 @@ TEST(ShippedModelsTest, EveryModelIsWellFormedAndStandsOnItsOrigin) {
     }
     for (const auto& [name, root] : models) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(root.is_object() && root.size() == 1 && root.contains("parts") &&
-                    root["parts"].is_array())
+        ASSERT_TRUE(root.is_object() && root.contains("parts") && root["parts"].is_array())
             << "a model file is {\"parts\": [...]} (is it valid JSON?)";
         const json& parts = root["parts"];
         EXPECT_FALSE(parts.empty());
         EXPECT_LE(parts.size(), 40u) << "one draw per model: keep it light";
         Extent extent;
         bool wellFormed = true;
-        for (size_t index = 0; index < parts.size(); ++index) {
-            const std::string problem = CheckPart(parts[index]);
-            EXPECT_EQ(problem, "") << "parts[" << index << "]";
-            wellFormed &= problem.empty();
+        for (const char* list : {"parts", "farParts", "shadowParts"}) {
+            if (!root.contains(list)) {
+                continue;
+            }
+            for (size_t index = 0; index < root[list].size(); ++index) {
+                const std::string problem = CheckPart(root[list][index]);
+                EXPECT_EQ(problem, "") << list << "[" << index << "]";
+                wellFormed &= problem.empty();
+            }
         }
         if (!wellFormed) {
             continue;

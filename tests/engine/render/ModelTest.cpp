@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "engine/core/Log.h"
@@ -54,6 +55,15 @@ TEST(ModelTest, EveryProblemNamesTheFileThePartAndTheField) {
          "parts[0] (plane): position: expected a list of 3 numbers"},
         {R"({"parts": [{"shape": "plane", "size": [1, 1], "emissive": 1}]})",
          "parts[0] (plane): emissive: expected true or false"},
+        {R"({"parts": [{"shape": "sphere", "radius": 1, "segments": 2}]})",
+         "parts[0] (sphere): segments: expected a whole number from 3 to 64"},
+        {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "segments": 6}]})",
+         "parts[0] (box): segments: unknown key"},
+        {R"({"parts": [{"shape": "sphere", "radius": 1}], "farParts": {}})",
+         "Test.json: farParts: expected a non-empty list"},
+        {R"({"parts": [{"shape": "sphere", "radius": 1}],
+             "shadowParts": [{"shape": "cylinder", "radius": 1}]})",
+         "shadowParts[0] (cylinder): height: expected a number"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -112,7 +122,12 @@ TEST(ModelTest, ShapesAreClosedFaceOutwardsAndCarryFlatOrSmoothNormals) {
         for (int level = 0; level < Model::LodCount; ++level) {
             const ModelMesh& mesh = model->Lod(level);
             ASSERT_FALSE(mesh.indices.empty()) << c.part;
-            EXPECT_EQ(IsClosed(mesh), c.closed) << c.part << " level " << level;
+            // The coarsest level leaves out faces turned steeply down, which no camera above
+            // sees: a flat bottom opens.
+            const bool coarsest = level == Model::LodCount - 1;
+            if (!coarsest) {
+                EXPECT_EQ(IsClosed(mesh), c.closed) << c.part << " level " << level;
+            }
             const Quaternion turn = Quat::Euler(0, 30, 0);
             for (size_t at = 0; at < mesh.indices.size(); at += 3) {
                 const ModelVertex& a = mesh.vertices[mesh.indices[at]];
@@ -129,6 +144,9 @@ TEST(ModelTest, ShapesAreClosedFaceOutwardsAndCarryFlatOrSmoothNormals) {
                 const Vector3 out = c.flat && !c.closed ? turn * Vec3::Up : middle - from;
                 ASSERT_GT(glm::dot(facing, out), 0.0f)
                     << c.part << " level " << level << ": triangle " << at / 3 << " faces in";
+                if (coarsest) {
+                    EXPECT_GT(glm::normalize(facing).y, -0.9f) << c.part << ": faces the floor";
+                }
                 for (const ModelVertex* corner : {&a, &b, &v}) {
                     EXPECT_NEAR(glm::length(corner->normal), 1.0f, 1e-4f);
                     const float agreement = glm::dot(corner->normal, glm::normalize(facing));
@@ -187,6 +205,43 @@ TEST(ModelTest, CoarserLevelsHaveFewerTrianglesAndDropPartsTooSmallToSee) {
     EXPECT_NEAR(model->BoundsMin().y, 0.0f, 1e-4f);
     EXPECT_NEAR(model->BoundsMax().y, 1.02f, 1e-4f);
     EXPECT_NEAR(model->BoundsMax().x, 0.5f, 1e-4f);
+}
+
+TEST(ModelTest, FarAndShadowPartsReplaceTheCoarseShapesAndSegmentsAreExact) {
+    const char* const body = R"("parts": [
+        {"shape": "cylinder", "position": [0, 0.5, 0], "radius": 0.5, "height": 1},
+        {"shape": "sphere", "position": [0, 1.1, 0], "radius": 0.05, "color": "#000000"}])";
+    auto vertexColours = [](const ModelMesh& mesh) {
+        std::set<int> reds;
+        for (const ModelVertex& vertex : mesh.vertices) {
+            reds.insert(vertex.color[0]);
+        }
+        return reds;
+    };
+    // Without their own: the shadow is the coarsest level without its small parts.
+    std::unique_ptr<Model> plain = ParseOk(std::string("{") + body + "}");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(vertexColours(plain->ShadowLod()), std::set<int>{255});
+    EXPECT_LE(plain->ShadowLod().TriangleCount(), plain->Lod(Model::LodCount - 1).TriangleCount());
+
+    std::unique_ptr<Model> own = ParseOk(std::string("{") + body + R"(,
+        "farParts": [{"shape": "cylinder", "position": [0, 0.5, 0], "radius": 0.5,
+                      "height": 1, "segments": 5, "color": "#102030"}],
+        "shadowParts": [{"shape": "box", "position": [0, 0.5, 0], "size": [1, 1, 1]}]})");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(vertexColours(own->Lod(Model::LodCount - 1)), std::set<int>{0x10});
+    EXPECT_EQ(vertexColours(own->Lod(0)), (std::set<int>{0, 255})) << "finer levels keep parts";
+    // Five sides and the top's fan; the bottom faces the floor and goes.
+    EXPECT_EQ(own->Lod(Model::LodCount - 1).TriangleCount(), 15u);
+    EXPECT_EQ(own->ShadowLod().TriangleCount(), 10u) << "a box less its bottom";
+    EXPECT_EQ(own->PartCount(), 2u);
+
+    // An exact count holds at every level.
+    std::unique_ptr<Model> hexagon = ParseOk(
+        R"({"parts": [{"shape": "cylinder", "radius": 2, "height": 1, "segments": 6}]})");
+    ASSERT_NE(hexagon, nullptr);
+    EXPECT_EQ(hexagon->Lod(0).TriangleCount(), 24u);
+    EXPECT_EQ(hexagon->Lod(1).TriangleCount(), 24u);
 }
 
 class ModelAssetTest : public testing_support::EngineFixture {};
