@@ -13,9 +13,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/Template.h"
@@ -171,6 +175,32 @@ void BuildRestaurant() {
     camera.GetTransform().LookAt(Vector3(0.0f, 0.0f, 3.5f));
 }
 
+// CPU time of llvmpipe's raster threads so far, summed (Linux: from /proc).
+double RasterThreadMilliseconds() {
+    double total = 0.0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind("llvmpipe", 0) != 0) {
+            continue;
+        }
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the parenthesised name: state is 3rd, utime 14th, stime 15th.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0.0;
+        for (int index = 3; index <= 15 && fields >> field; ++index) {
+            if (index >= 14) {
+                ticks += std::stod(field);
+            }
+        }
+        total += ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return total;
+}
+
 // Warms up, then times whole frames (the offscreen Present waits until a frame is finished)
 // and reports the median with the last frame's statistics.
 void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& runtime,
@@ -189,6 +219,7 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
     };
+    const double rasterStart = RasterThreadMilliseconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadMilliseconds();
@@ -212,6 +243,8 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
     const RenderStats& stats = renderer.LastFrameStats();
     state.counters["median_ms"] = median(milliseconds);
     state.counters["main_thread_ms"] = median(mainThread);
+    state.counters["raster_threads_ms"] =
+        (RasterThreadMilliseconds() - rasterStart) / static_cast<double>(mainThread.size());
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
@@ -286,6 +319,10 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         state.SkipWithError("no offscreen GLES 3 context");
         return;
     }
+    if (getenv("XSCALE"))
+        renderer.SetRenderScale(atof(getenv("XSCALE")));
+    if (getenv("XSCALE"))
+        renderer.SetRenderScale(atof(getenv("XSCALE")));
     MeasureFrames(state, "Restaurant01", runtime, *window, renderer);
 }
 BENCHMARK(BM_RenderRestaurant01)

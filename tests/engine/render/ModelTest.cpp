@@ -237,8 +237,8 @@ TEST(ModelTest, FarAndShadowPartsReplaceTheCoarseShapesAndSegmentsAreExact) {
     EXPECT_EQ(own->PartCount(), 2u);
 
     // An exact count holds at every level.
-    std::unique_ptr<Model> hexagon = ParseOk(
-        R"({"parts": [{"shape": "cylinder", "radius": 2, "height": 1, "segments": 6}]})");
+    std::unique_ptr<Model> hexagon =
+        ParseOk(R"({"parts": [{"shape": "cylinder", "radius": 2, "height": 1, "segments": 6}]})");
     ASSERT_NE(hexagon, nullptr);
     EXPECT_EQ(hexagon->Lod(0).TriangleCount(), 24u);
     EXPECT_EQ(hexagon->Lod(1).TriangleCount(), 24u);

@@ -55,6 +55,31 @@ TEST_F(RenderTest, SceneFromContentShowsTheBoxWhereItProjectsAndItsShadowAwayFro
     }
 }
 
+TEST_F(RenderTest, OnlyRenderersThatReceiveShadowsAreDarkenedByThem) {
+    AddModel("Floor", Vector3(0.0f));
+    AddModel("RedBox", Vector3(0.0f));
+    AddSun(glm::normalize(Vector3(1.0f, -1.0f, 0.0f)));
+    AddCamera(Vector3(0.0f, 7.0f, -6.0f), Vector3(0.5f, 0.0f, 0.0f));
+    // Low green plates: two in the box's shadow, one in the sun.
+    auto plate = [&](Vector3 at, bool receives) {
+        SceneObject& object = AddModel("GreenBox", at);
+        object.GetTransform().SetLocalScale(Vector3(0.3f, 0.05f, 0.3f));
+        MeshRenderer& renderer = *object.GetComponent<MeshRenderer>();
+        renderer.SetCastShadows(false);
+        renderer.SetReceiveShadows(receives);
+    };
+    plate(Vector3(1.0f, 0.0f, -0.22f), true);
+    plate(Vector3(1.0f, 0.0f, 0.22f), false);
+    plate(Vector3(1.0f, 0.0f, -1.0f), true);
+    Draw();
+    const int inSun = PixelOf(Vector3(1.0f, 0.05f, -1.0f)).Luminance();
+    const int shaded = PixelOf(Vector3(1.0f, 0.05f, -0.22f)).Luminance();
+    const int ignoring = PixelOf(Vector3(1.0f, 0.05f, 0.22f)).Luminance();
+    EXPECT_TRUE(IsGreen(PixelOf(Vector3(1.0f, 0.05f, 0.22f))));
+    EXPECT_LT(shaded, inSun * 8 / 10) << "a receiver in the shadow is darkened";
+    EXPECT_NEAR(ignoring, inSun, 10) << "the other stays as bright as in the sun";
+}
+
 TEST_F(RenderTest, DrawingFollowsTheRendererSwitchItsObjectAndItsModel) {
     AddModel("Floor", Vector3(0.0f));
     SceneObject& box = AddModel("RedBox", Vector3(0.0f));
