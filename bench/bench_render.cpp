@@ -319,10 +319,6 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         state.SkipWithError("no offscreen GLES 3 context");
         return;
     }
-    if (getenv("XSCALE"))
-        renderer.SetRenderScale(atof(getenv("XSCALE")));
-    if (getenv("XSCALE"))
-        renderer.SetRenderScale(atof(getenv("XSCALE")));
     MeasureFrames(state, "Restaurant01", runtime, *window, renderer);
 }
 BENCHMARK(BM_RenderRestaurant01)
