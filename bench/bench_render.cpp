@@ -116,8 +116,7 @@ SceneObject& Place(const char* model, Vector3 position, float yawDegrees = 0.0f,
     // As the content sets them: nothing lies under the floor to shade, and food and people
     // do not take shadows.
     const std::string_view name(model);
-    renderer.SetCastShadows(name.rfind("Floor", 0) != 0 &&
-                            (!getenv("XNOITEMCAST") || (name != "Burger" && name != "Donut")));
+    renderer.SetCastShadows(name.rfind("Floor", 0) != 0);
     renderer.SetReceiveShadows(name != "Burger" && name != "Donut" && name.rfind("Person", 0) != 0);
     return object;
 }
