@@ -271,8 +271,37 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const std::string& title, i
     if (!backend->CreateContext()) {
         return nullptr;
     }
+    if (SoftwareRasteriser()) {
+        // Four samples a pixel cost a software rasteriser four times the fill: start again
+        // without them (the interface's edges are smoothed by its sprites either way).
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        if (samples > 0) {
+            SDL_GL_DeleteContext(backend->context);
+            backend->context = nullptr;
+            SDL_DestroyWindow(backend->window);
+            AskForGles3(0);
+            backend->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, width, height, flags);
+            if (backend->window == nullptr) {
+                Log::Error(std::string("Cannot open the game window: ") + SDL_GetError());
+                return nullptr;
+            }
+            if (!backend->CreateContext()) {
+                return nullptr;
+            }
+        }
+    }
     backend->ApplyVSync();
     return std::unique_ptr<PlatformWindow>(new PlatformWindow(std::move(backend)));
+}
+
+bool PlatformWindow::SoftwareRasteriser() {
+    const GLubyte* text = glGetString(GL_RENDERER);
+    const std::string name = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    return name.find("llvmpipe") != std::string::npos ||
+           name.find("softpipe") != std::string::npos ||
+           name.find("SwiftShader") != std::string::npos;
 }
 
 std::unique_ptr<PlatformWindow> PlatformWindow::OpenOffscreen(int width, int height,

@@ -31,6 +31,9 @@ public:
     // without multisampling (fastest on llvmpipe); 4 smooths the edges of screenshots.
     static std::unique_ptr<PlatformWindow> OpenOffscreen(int width, int height,
                                                          int antialiasSamples = 0);
+    // Whether the current GL context draws on the CPU (llvmpipe and the like), where fill
+    // and every instruction per pixel cost most.
+    static bool SoftwareRasteriser();
     ~PlatformWindow();
     PlatformWindow(const PlatformWindow&) = delete;
     PlatformWindow& operator=(const PlatformWindow&) = delete;

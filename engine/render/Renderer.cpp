@@ -166,11 +166,7 @@ bool Renderer::UseWindow(PlatformWindow& target) {
     }
     made->CheckErrors("starting the renderer");
     // Software rasterisers pay for every shadow tap on every pixel: start them on one.
-    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string name = rendererName != nullptr ? rendererName : "";
-    const bool software = name.find("llvmpipe") != std::string::npos ||
-                          name.find("softpipe") != std::string::npos ||
-                          name.find("SwiftShader") != std::string::npos;
+    const bool software = PlatformWindow::SoftwareRasteriser();
     shadowFilter = software ? ShadowFilter::Fast : ShadowFilter::Soft;
     // Tile-based phone GPUs would pay for every early flush with tile loads and stores.
     made->flushInParts = software;
