@@ -246,6 +246,7 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
         (RasterThreadMilliseconds() - rasterStart) / static_cast<double>(mainThread.size());
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
+    state.counters["shadowed_instances"] = stats.shadowedInstances;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
 }
 

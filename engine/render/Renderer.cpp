@@ -299,9 +299,10 @@ void Renderer::DrawFrame() {
     if (statsOverlayVisible) {
         char line[160];
         std::snprintf(line, sizeof line,
-                      "draws %d (shadow %d, ui %d)  instances %d  tris %lld  %.1f ms",
+                      "draws %d (shadow %d, ui %d)  instances %d (shaded %d)  tris %lld  %.1f ms",
                       lastStats.drawCalls, lastStats.shadowDrawCalls, lastStats.uiDrawCalls,
-                      lastStats.instances, static_cast<long long>(lastStats.triangles),
+                      lastStats.instances, lastStats.shadowedInstances,
+                      static_cast<long long>(lastStats.triangles),
                       static_cast<double>(frameMilliseconds));
         gpu->DrawOverlay(line, windowSize, width, height, stats);
     }

@@ -26,6 +26,7 @@ struct RenderStats {
     int instances = 0;      // model copies drawn in the scene pass
     int64_t triangles = 0;  // triangles submitted, all passes
     int shadowDrawCalls = 0;
+    int shadowedInstances = 0;  // scene copies that looked their shadows up
     int uiDrawCalls = 0;
 };
 

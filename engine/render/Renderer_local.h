@@ -50,12 +50,14 @@ struct Candidate {
     InstanceData data;
     Vector3 centre;  // world bounding sphere
     float radius;
+    float top;  // world height of its highest point, for the draw order
 };
 
 // Every copy of one model at one level of detail this frame: those seen by the camera, and
 // those casting into the shadow map; each range lands in the shared instance buffer at its
 // offset.
 struct Batch {
+    const ModelMesh* source = nullptr;
     GpuMesh* mesh = nullptr;
     bool receivesShadows = true;
     std::vector<Candidate> seen;     // for the scene pass
@@ -135,6 +137,9 @@ struct Renderer::Gpu {
     void Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
                 Vector3& sceneMin, Vector3& sceneMax, bool& anything);
     void Cull(const Frustum& camera, const ShadowView& shadow);
+    // Copies that receive shadows where no caster's shadow can fall move to the batches that
+    // skip the shadow lookup (most of the floor, most of the time).
+    void SunlitReceiversSkipTheMap(const ShadowView& shadow);
     void UploadInstances();
     // The shadow pass, or the scene pass's batches that do or do not receive shadows.
     enum class Pass { Shadow, Unshadowed, Shadowed };

@@ -2,7 +2,9 @@
 // culled, their instances streamed into one buffer, and each batch drawn with one instanced
 // call, tall things first so the floor they hide is not shaded.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -121,6 +123,7 @@ Batch& Renderer::Gpu::BatchFor(const ModelMesh& mesh, bool receivesShadows) {
     auto [slot, added] = batchOfMesh[receivesShadows ? 1 : 0].try_emplace(&mesh, batches.size());
     if (added) {
         Batch batch;
+        batch.source = &mesh;
         batch.mesh = MeshFor(mesh);
         batch.receivesShadows = receivesShadows;
         batches.push_back(std::move(batch));
@@ -146,9 +149,9 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         if (MinScaleSquared(matrix) < 1e-12f) {
             continue;  // scaled to nothing (an item popping in): invisible, and no normals
         }
-        const Candidate copy{InstanceData{matrix, renderer->Tint()},
-                             Vector3(matrix * Vector4(model->BoundsCenter(), 1.0f)),
-                             model->BoundsRadius() * MaxScale(matrix)};
+        Candidate copy{InstanceData{matrix, renderer->Tint()},
+                       Vector3(matrix * Vector4(model->BoundsCenter(), 1.0f)),
+                       model->BoundsRadius() * MaxScale(matrix), 0.0f};
         // Coarser levels for copies that cover little of the screen.
         const float depth = -(detail.view * Vector4(copy.centre, 1.0f)).z;
         const float share = depth > copy.radius
@@ -169,7 +172,8 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         const bool receives = renderer->ReceiveShadows();
         Batch& seen = BatchFor(model->Lod(level), receives);
         // Tall things (nearer a camera that looks down) go before the floor they hide.
-        seen.topSum += boxCentre.y + boxHalf.y;
+        copy.top = boxCentre.y + boxHalf.y;
+        seen.topSum += copy.top;
         seen.seen.push_back(copy);
         if (renderer->CastShadows()) {
             // A coarse stand-in: the shadow map's texels blur detail anyway.
@@ -188,9 +192,83 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
     }
 }
 
+void Renderer::Gpu::SunlitReceiversSkipTheMap(const ShadowView& shadow) {
+    // The light looks along one direction, so a caster can only shade what lies behind it on
+    // the light's view: mark the cells of that view its bounding circle covers.
+    constexpr int Cells = 64;
+    std::array<uint64_t, Cells> shaded{};
+    const Matrix4& toLight = shadow.viewProjection;  // orthographic: clip x, y are linear
+    const Vector2 clipPerMetre(glm::length(Vector3(toLight[0][0], toLight[1][0], toLight[2][0])),
+                               glm::length(Vector3(toLight[0][1], toLight[1][1], toLight[2][1])));
+    struct CellBox {
+        int x0, x1, y0, y1;
+    };
+    auto cellsOf = [&](const Candidate& copy) {
+        const Vector4 clip = toLight * Vector4(copy.centre, 1.0f);
+        auto cell = [](float at) {
+            return static_cast<int>(std::floor((at + 1.0f) * 0.5f * static_cast<float>(Cells)));
+        };
+        const Vector2 half = clipPerMetre * copy.radius;
+        return CellBox{
+            std::max(0, cell(clip.x - half.x)), std::min(Cells - 1, cell(clip.x + half.x)),
+            std::max(0, cell(clip.y - half.y)), std::min(Cells - 1, cell(clip.y + half.y))};
+    };
+    auto columns = [](const CellBox& box) {
+        const int width = box.x1 - box.x0 + 1;
+        return (width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1) << box.x0;
+    };
+    for (const Batch& batch : batches) {
+        for (const Candidate& copy : batch.casting) {
+            const CellBox box = cellsOf(copy);
+            if (box.x0 <= box.x1) {
+                for (int row = box.y0; row <= box.y1; ++row) {
+                    shaded[static_cast<size_t>(row)] |= columns(box);
+                }
+            }
+        }
+    }
+    auto inShade = [&](const Candidate& copy) {
+        const CellBox box = cellsOf(copy);
+        if (box.x0 > box.x1) {
+            return false;  // off the map, which reads as lit
+        }
+        for (int row = box.y0; row <= box.y1; ++row) {
+            if ((shaded[static_cast<size_t>(row)] & columns(box)) != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const size_t count = batches.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (!batches[index].receivesShadows || batches[index].seen.empty()) {
+            continue;
+        }
+        // May add a batch: take references after.
+        const size_t twin =
+            static_cast<size_t>(&BatchFor(*batches[index].source, false) - batches.data());
+        Batch& batch = batches[index];
+        Batch& sunlit = batches[twin];
+        auto kept = batch.seen.begin();
+        for (const Candidate& copy : batch.seen) {
+            if (inShade(copy)) {
+                *kept++ = copy;
+            } else {
+                sunlit.seen.push_back(copy);
+                sunlit.topSum += copy.top;
+                batch.topSum -= copy.top;
+            }
+        }
+        batch.seen.erase(kept, batch.seen.end());
+    }
+}
+
 void Renderer::Gpu::Cull(const Frustum& camera, const ShadowView& shadow) {
     upload.clear();
     drawOrder.clear();
+    if (shadow.enabled) {
+        SunlitReceiversSkipTheMap(shadow);
+    }
     for (size_t index = 0; index < batches.size(); ++index) {
         Batch& batch = batches[index];
         batch.sceneFirst = upload.size();
@@ -340,7 +418,11 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
     }
+    const int unshadowed = stats.instances;
     DrawBatches(Pass::Shadowed, stats);
+    if (variant != 0) {
+        stats.shadowedInstances += stats.instances - unshadowed;
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_CULL_FACE);
 }

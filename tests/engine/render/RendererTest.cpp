@@ -56,7 +56,7 @@ TEST_F(RenderTest, SceneFromContentShowsTheBoxWhereItProjectsAndItsShadowAwayFro
 }
 
 TEST_F(RenderTest, OnlyRenderersThatReceiveShadowsAreDarkenedByThem) {
-    AddModel("Floor", Vector3(0.0f));
+    AddModel("Floor", Vector3(0.0f)).GetComponent<MeshRenderer>()->SetCastShadows(false);
     AddModel("RedBox", Vector3(0.0f));
     AddSun(glm::normalize(Vector3(1.0f, -1.0f, 0.0f)));
     AddCamera(Vector3(0.0f, 7.0f, -6.0f), Vector3(0.5f, 0.0f, 0.0f));
@@ -70,14 +70,26 @@ TEST_F(RenderTest, OnlyRenderersThatReceiveShadowsAreDarkenedByThem) {
     };
     plate(Vector3(1.0f, 0.0f, -0.22f), true);
     plate(Vector3(1.0f, 0.0f, 0.22f), false);
-    plate(Vector3(1.0f, 0.0f, -1.0f), true);
+    plate(Vector3(1.0f, 0.0f, -1.6f), true);
     Draw();
-    const int inSun = PixelOf(Vector3(1.0f, 0.05f, -1.0f)).Luminance();
+    const int inSun = PixelOf(Vector3(1.0f, 0.05f, -1.6f)).Luminance();
     const int shaded = PixelOf(Vector3(1.0f, 0.05f, -0.22f)).Luminance();
     const int ignoring = PixelOf(Vector3(1.0f, 0.05f, 0.22f)).Luminance();
     EXPECT_TRUE(IsGreen(PixelOf(Vector3(1.0f, 0.05f, 0.22f))));
     EXPECT_LT(shaded, inSun * 8 / 10) << "a receiver in the shadow is darkened";
     EXPECT_NEAR(ignoring, inSun, 10) << "the other stays as bright as in the sun";
+    // The box shades its plate and the floor; the plate in the sun skips the lookup.
+    EXPECT_EQ(renderer->LastFrameStats().shadowedInstances, 3);
+
+    // Far from every caster, a receiver is drawn without looking the map up, and looks the
+    // same as one that does.
+    SceneObject& far = AddModel("GreenBox", Vector3(-1.4f, 0.0f, -1.6f));
+    far.GetTransform().SetLocalScale(Vector3(0.3f, 0.05f, 0.3f));
+    far.GetComponent<MeshRenderer>()->SetCastShadows(false);
+    Draw();
+    EXPECT_EQ(renderer->LastFrameStats().shadowedInstances, 3);
+    EXPECT_TRUE(IsGreen(PixelOf(Vector3(-1.4f, 0.05f, -1.6f))));
+    EXPECT_NEAR(PixelOf(Vector3(-1.4f, 0.05f, -1.6f)).Luminance(), inSun, 4);
 }
 
 TEST_F(RenderTest, DrawingFollowsTheRendererSwitchItsObjectAndItsModel) {
