@@ -281,7 +281,7 @@ BENCHMARK(BM_RenderRestaurant)
     ->Unit(benchmark::kMillisecond);
 
 // The shipped Restaurant01 from its own camera, with 300 items stacked in view and 20 people
-// standing about: what a busy restaurant puts on a phone's screen.
+// standing about (what a busy restaurant puts on a phone's screen), or as it opens.
 void BM_RenderRestaurant01(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Runtime runtime;
@@ -297,7 +297,8 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         state.SkipWithError("Restaurant01 does not load");
         return;
     }
-    for (int stack = 0; stack < 30; ++stack) {
+    const bool busy = state.range(2) != 0;
+    for (int stack = 0; busy && stack < 30; ++stack) {
         for (int level = 0; level < 10; ++level) {
             Place(stack % 2 != 0 ? "Burger" : "Donut",
                   Vector3(-4.0f + static_cast<float>(stack % 10) * 0.9f,
@@ -306,7 +307,7 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         }
     }
     const char* outfits[] = {"CustomerBodyA", "CustomerBodyB", "CustomerBodyC", "CustomerBodyD"};
-    for (int person = 0; person < 20; ++person) {
+    for (int person = 0; busy && person < 20; ++person) {
         Instantiate(content.FindTemplate(outfits[person % 4]),
                     Vector3(-5.0f + static_cast<float>(person % 10) * 1.1f, 0.0f,
                             -6.5f + static_cast<float>(person / 10) * 1.5f),
@@ -319,11 +320,15 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         state.SkipWithError("no offscreen GLES 3 context");
         return;
     }
-    MeasureFrames(state, "Restaurant01", runtime, *window, renderer);
+    MeasureFrames(state, busy ? "Restaurant01-busy" : "Restaurant01", runtime, *window, renderer);
 }
+// Arguments: width, height (pixels), and 1 for the 300 items and 20 people, 0 for the
+// restaurant as it opens.
 BENCHMARK(BM_RenderRestaurant01)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 0})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
