@@ -1,6 +1,7 @@
 // Renders the screenshots in docs/: the first restaurant, the player carrying a stack of ten,
 // and an interface panel. Offscreen, no display needed: screenshots OUTDIR
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -122,7 +123,12 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     Log::SetConsoleLevel(LogLevel::Warning);
-    if (!DataFolder::Initialize(out + "/.screenshot-data")) {
+    // A throwaway save folder, so the pictures start from a fresh restaurant and leave
+    // nothing beside them.
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / "stackserve-screenshots";
+    std::filesystem::remove_all(data);
+    if (!DataFolder::Initialize(data.string())) {
         return 1;
     }
     AudioSystem::UseBackend(AudioBackendKind::Silent);
@@ -173,5 +179,7 @@ int main(int argc, char** argv) {
     }
     Step(runtime, 2);
     ok = renderer.SaveScreenshot(out + "/panel.png") && ok;
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
     return ok ? 0 : 1;
 }
