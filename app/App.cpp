@@ -129,8 +129,11 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
         ++frames;
 
         const engine::Clock& clock = runtime.GetClock();
-        if (!clock.vSync && clock.targetFrameRate > 0) {
-            const double frameEnd = now + 1.0 / clock.targetFrameRate;
+        if (clock.targetFrameRate > 0) {
+            // With vsync the swap paces the loop; some displays (virtual ones, some drivers)
+            // swap at once anyway, so a looser cap still keeps the loop from spinning.
+            const double interval = 1.0 / clock.targetFrameRate;
+            const double frameEnd = now + (clock.vSync ? interval * 0.8 : interval);
             engine::PlatformWindow::SleepSeconds(frameEnd -
                                                  engine::PlatformWindow::MonotonicSeconds());
         }
