@@ -50,7 +50,8 @@ struct Candidate {
     InstanceData data;
     Vector3 centre;  // world bounding sphere
     float radius;
-    float top;  // world height of its highest point, for the draw order
+    float top;        // world height of its highest point, for the draw order
+    Vector3 boxHalf;  // world box around `centre`: tighter than the sphere
 };
 
 // Every copy of one model at one level of detail this frame: those seen by the camera, and

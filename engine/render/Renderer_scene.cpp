@@ -151,7 +151,7 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         }
         Candidate copy{InstanceData{matrix, renderer->Tint()},
                        Vector3(matrix * Vector4(model->BoundsCenter(), 1.0f)),
-                       model->BoundsRadius() * MaxScale(matrix), 0.0f};
+                       model->BoundsRadius() * MaxScale(matrix), 0.0f, Vector3(0.0f)};
         // Coarser levels for copies that cover little of the screen.
         const float depth = -(detail.view * Vector4(copy.centre, 1.0f)).z;
         const float share = depth > copy.radius
@@ -173,6 +173,7 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         Batch& seen = BatchFor(model->Lod(level), receives);
         // Tall things (nearer a camera that looks down) go before the floor they hide.
         copy.top = boxCentre.y + boxHalf.y;
+        copy.boxHalf = boxHalf;
         seen.topSum += copy.top;
         seen.seen.push_back(copy);
         if (renderer->CastShadows()) {
@@ -194,12 +195,10 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
 
 void Renderer::Gpu::SunlitReceiversSkipTheMap(const ShadowView& shadow) {
     // The light looks along one direction, so a caster can only shade what lies behind it on
-    // the light's view: mark the cells of that view its bounding circle covers.
+    // the light's view: mark the cells of that view its world box covers.
     constexpr int Cells = 64;
     std::array<uint64_t, Cells> shaded{};
     const Matrix4& toLight = shadow.viewProjection;  // orthographic: clip x, y are linear
-    const Vector2 clipPerMetre(glm::length(Vector3(toLight[0][0], toLight[1][0], toLight[2][0])),
-                               glm::length(Vector3(toLight[0][1], toLight[1][1], toLight[2][1])));
     struct CellBox {
         int x0, x1, y0, y1;
     };
@@ -208,7 +207,12 @@ void Renderer::Gpu::SunlitReceiversSkipTheMap(const ShadowView& shadow) {
         auto cell = [](float at) {
             return static_cast<int>(std::floor((at + 1.0f) * 0.5f * static_cast<float>(Cells)));
         };
-        const Vector2 half = clipPerMetre * copy.radius;
+        // The world box's extent across the light's view.
+        const Vector3 extent = copy.boxHalf;
+        const Vector2 half(std::abs(toLight[0][0]) * extent.x + std::abs(toLight[1][0]) * extent.y +
+                               std::abs(toLight[2][0]) * extent.z,
+                           std::abs(toLight[0][1]) * extent.x + std::abs(toLight[1][1]) * extent.y +
+                               std::abs(toLight[2][1]) * extent.z);
         return CellBox{
             std::max(0, cell(clip.x - half.x)), std::min(Cells - 1, cell(clip.x + half.x)),
             std::max(0, cell(clip.y - half.y)), std::min(Cells - 1, cell(clip.y + half.y))};
