@@ -92,6 +92,24 @@ TEST_F(RenderTest, OnlyRenderersThatReceiveShadowsAreDarkenedByThem) {
     EXPECT_NEAR(PixelOf(Vector3(-1.4f, 0.05f, -1.6f)).Luminance(), inSun, 4);
 }
 
+TEST_F(RenderTest, DetailFollowsTheShareOfTheScreenACopyCoversNotItsPixels) {
+    WriteContent("models/Ball.json",
+                 R"({"parts": [{"shape": "sphere", "position": [0, 0.5, 0], "radius": 0.5}]})");
+    SceneObject& ball = AddModel("Ball", Vector3(0.0f));
+    ball.GetComponent<MeshRenderer>()->SetCastShadows(false);
+    // About a quarter of the frame's height: some 80 pixels here, 40 at half scale.
+    AddCamera(Vector3(0.0f, 2.5f, -2.5f), Vector3(0.0f, 0.5f, 0.0f));
+    Draw();
+    const int64_t near = renderer->LastFrameStats().triangles;
+    renderer->SetRenderScale(0.5f);
+    Draw();
+    EXPECT_EQ(renderer->LastFrameStats().triangles, near) << "a quarter of the pixels, same look";
+    renderer->SetRenderScale(1.0f);
+    ball.GetTransform().SetPosition(Vector3(0.0f, 0.0f, 60.0f));
+    Draw();
+    EXPECT_LT(renderer->LastFrameStats().triangles, near) << "far away, coarser";
+}
+
 TEST_F(RenderTest, DrawingFollowsTheRendererSwitchItsObjectAndItsModel) {
     AddModel("Floor", Vector3(0.0f));
     SceneObject& box = AddModel("RedBox", Vector3(0.0f));
