@@ -280,6 +280,40 @@ BENCHMARK(BM_RenderRestaurant)
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
+// The floor under the cost of every scene: one plane over the whole frame, lit, with or
+// without the shadow lookup (a chair in view casts). What is left of a frame's budget once
+// llvmpipe has filled its pixels.
+void BM_FillFloor(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Runtime runtime;
+    ContentLibrary content(ShippedContent());
+    SceneObject& floor = Place("FloorTile", Vector3(0.0f));
+    floor.GetTransform().SetLocalScale(Vector3(80.0f, 1.0f, 80.0f));
+    floor.GetComponent<MeshRenderer>()->SetReceiveShadows(state.range(2) != 0);
+    Place("Chair", Vector3(0.0f));
+    SceneObject& camera = SceneObject::Create("Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<Camera>().fieldOfView = 40.0f;
+    camera.GetTransform().SetPosition(Vector3(-12.0f, 22.0f, -12.0f));
+    camera.GetTransform().LookAt(Vector3(0.0f));
+    std::unique_ptr<PlatformWindow> window = PlatformWindow::OpenOffscreen(
+        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Renderer& renderer = runtime.GetService<Renderer>();
+    if (!window || !renderer.UseWindow(*window)) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    MeasureFrames(state, "Floor" + std::to_string(state.range(2)), runtime, *window, renderer);
+}
+// Arguments: width, height (pixels), 1 to look the shadow map up.
+BENCHMARK(BM_FillFloor)
+    ->Args({540, 960, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 1})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+
 // The shipped Restaurant01 from its own camera, with 300 items stacked in view and 20 people
 // standing about (what a busy restaurant puts on a phone's screen), or as it opens.
 void BM_RenderRestaurant01(benchmark::State& state) {
