@@ -250,6 +250,21 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
     state.counters["triangles"] = static_cast<double>(stats.triangles);
 }
 
+// Draws the runtime's scene into an offscreen frame of the case's first two arguments (width
+// and height), the scene at `renderScale`, and measures its frames.
+void OpenAndMeasure(benchmark::State& state, const std::string& scene, Runtime& runtime,
+                    float renderScale = 1.0f) {
+    std::unique_ptr<PlatformWindow> window = PlatformWindow::OpenOffscreen(
+        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Renderer& renderer = runtime.GetService<Renderer>();
+    if (!window || !renderer.UseWindow(*window)) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    renderer.SetRenderScale(renderScale);
+    MeasureFrames(state, scene, runtime, *window, renderer);
+}
+
 void BM_RenderRestaurant(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     std::string scratch;
@@ -257,15 +272,8 @@ void BM_RenderRestaurant(benchmark::State& state) {
         Runtime runtime;
         ContentLibrary content(ContentFolder(scratch));
         BuildRestaurant();
-        std::unique_ptr<PlatformWindow> window = PlatformWindow::OpenOffscreen(
-            static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-        Renderer& renderer = runtime.GetService<Renderer>();
-        if (!window || !renderer.UseWindow(*window)) {
-            state.SkipWithError("no offscreen GLES 3 context");
-            return;
-        }
-        renderer.SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
-        MeasureFrames(state, "Built" + std::to_string(state.range(2)), runtime, *window, renderer);
+        OpenAndMeasure(state, "Built" + std::to_string(state.range(2)), runtime,
+                       static_cast<float>(state.range(2)) / 100.0f);
         state.SetLabel(scratch.empty() ? "shipped models" : "placeholder models");
     }
     if (!scratch.empty()) {
@@ -296,14 +304,7 @@ void BM_FillFloor(benchmark::State& state) {
     camera.AddComponent<Camera>().fieldOfView = 40.0f;
     camera.GetTransform().SetPosition(Vector3(-12.0f, 22.0f, -12.0f));
     camera.GetTransform().LookAt(Vector3(0.0f));
-    std::unique_ptr<PlatformWindow> window = PlatformWindow::OpenOffscreen(
-        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    Renderer& renderer = runtime.GetService<Renderer>();
-    if (!window || !renderer.UseWindow(*window)) {
-        state.SkipWithError("no offscreen GLES 3 context");
-        return;
-    }
-    MeasureFrames(state, "Floor" + std::to_string(state.range(2)), runtime, *window, renderer);
+    OpenAndMeasure(state, "Floor" + std::to_string(state.range(2)), runtime);
 }
 // Arguments: width, height (pixels), 1 to look the shadow map up.
 BENCHMARK(BM_FillFloor)
@@ -347,14 +348,7 @@ void BM_RenderRestaurant01(benchmark::State& state) {
                             -6.5f + static_cast<float>(person / 10) * 1.5f),
                     Quat::Euler(0.0f, static_cast<float>(person) * 37.0f, 0.0f));
     }
-    std::unique_ptr<PlatformWindow> window = PlatformWindow::OpenOffscreen(
-        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    Renderer& renderer = runtime.GetService<Renderer>();
-    if (!window || !renderer.UseWindow(*window)) {
-        state.SkipWithError("no offscreen GLES 3 context");
-        return;
-    }
-    MeasureFrames(state, busy ? "Restaurant01-busy" : "Restaurant01", runtime, *window, renderer);
+    OpenAndMeasure(state, busy ? "Restaurant01-busy" : "Restaurant01", runtime);
 }
 // Arguments: width, height (pixels), and 1 for the 300 items and 20 people, 0 for the
 // restaurant as it opens.

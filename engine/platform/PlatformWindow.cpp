@@ -254,42 +254,35 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const std::string& title, i
     }
     auto backend = std::make_unique<Backend>();
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    constexpr int PreferredSamples = 4;
-    AskForGles3(PreferredSamples);
-    backend->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (backend->window == nullptr) {
-        // Some displays have no multisampled configuration: ask again without it.
-        AskForGles3(0);
+    // A window and its context with `samples` per pixel; false (reported) when either fails.
+    auto open = [&](int samples, bool lastTry) {
+        AskForGles3(samples);
         backend->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                            SDL_WINDOWPOS_CENTERED, width, height, flags);
-    }
-    if (backend->window == nullptr) {
-        Log::Error(std::string("Cannot open the game window: ") + SDL_GetError());
+        if (backend->window == nullptr) {
+            if (lastTry) {
+                Log::Error(std::string("Cannot open the game window: ") + SDL_GetError());
+            }
+            return false;
+        }
+        return backend->CreateContext();
+    };
+    constexpr int PreferredSamples = 4;
+    // Some displays have no multisampled configuration: ask again without it.
+    if (!open(PreferredSamples, false) && (backend->window != nullptr || !open(0, true))) {
         return nullptr;
     }
-    if (!backend->CreateContext()) {
-        return nullptr;
-    }
-    if (SoftwareRasteriser()) {
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    if (samples > 0 && SoftwareRasteriser()) {
         // Four samples a pixel cost a software rasteriser four times the fill: start again
         // without them (the interface's edges are smoothed by its sprites either way).
-        GLint samples = 0;
-        glGetIntegerv(GL_SAMPLES, &samples);
-        if (samples > 0) {
-            SDL_GL_DeleteContext(backend->context);
-            backend->context = nullptr;
-            SDL_DestroyWindow(backend->window);
-            AskForGles3(0);
-            backend->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                               SDL_WINDOWPOS_CENTERED, width, height, flags);
-            if (backend->window == nullptr) {
-                Log::Error(std::string("Cannot open the game window: ") + SDL_GetError());
-                return nullptr;
-            }
-            if (!backend->CreateContext()) {
-                return nullptr;
-            }
+        SDL_GL_DeleteContext(backend->context);
+        backend->context = nullptr;
+        SDL_DestroyWindow(backend->window);
+        backend->window = nullptr;
+        if (!open(0, true)) {
+            return nullptr;
         }
     }
     backend->ApplyVSync();
