@@ -164,6 +164,15 @@ void main() {
 }
 )";
 
+// What the driver said about a shader or program that failed.
+std::string InfoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    (isProgram ? glGetProgramiv : glGetShaderiv)(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
+    (isProgram ? glGetProgramInfoLog : glGetShaderInfoLog)(object, length, nullptr, text.data());
+    return text.data();
+}
+
 GLuint CompileShader(const char* program, GLenum stage, const char* source) {
     const GLuint shader = glCreateShader(stage);
     if (shader == 0) {
@@ -175,13 +184,9 @@ GLuint CompileShader(const char* program, GLenum stage, const char* source) {
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
         Log::Error(std::string("The ") + program + " program's " +
                    (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                   " shader does not compile: " + text.data());
+                   " shader does not compile: " + InfoLog(shader, false));
         glDeleteShader(shader);
         return 0;
     }
@@ -209,11 +214,7 @@ bool GlProgram::Build(const char* name, const char* vertexSource, const char* fr
     GLint linked = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
-        glGetProgramInfoLog(id, length, nullptr, text.data());
-        Log::Error(std::string("The ") + name + " program does not link: " + text.data());
+        Log::Error(std::string("The ") + name + " program does not link: " + InfoLog(id, true));
         Release();
         return false;
     }
