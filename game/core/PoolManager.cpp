@@ -8,6 +8,12 @@ namespace game {
 
 STACKSERVE_REGISTER_COMPONENT(PoolManager);
 
+namespace {
+uint64_t Key(engine::ObjectId id) {
+    return (static_cast<uint64_t>(id.slot) << 32) | id.generation;
+}
+}  // namespace
+
 engine::Ref<PoolManager> PoolManager::instance;
 
 void Pool::DeclareFields(engine::FieldVisitor& fields) {
@@ -41,7 +47,7 @@ void PoolManager::Start() {
         for (int32_t made = 0; made < pool.size; ++made) {
             if (engine::SceneObject* copy = MakeCopy(pool.itemTemplate, key)) {
                 copy->SetActive(false);
-                queue.push_back(copy);
+                Enqueue(queue, *copy);
             }
         }
     }
@@ -65,6 +71,7 @@ engine::SceneObject* PoolManager::SpawnObject(const std::string& templateName) {
     std::deque<engine::ObjectRef>& queue = found->second;
     while (!queue.empty()) {
         engine::SceneObject* copy = queue.front().Get();
+        queued.erase(Key(queue.front().RawId()));
         queue.pop_front();
         if (copy != nullptr) {  // a copy someone destroyed instead of returning is skipped
             copy->SetActive(true);
@@ -88,7 +95,18 @@ void PoolManager::ReturnObject(engine::SceneObject& object) {
         engine::Log::Warning("No pool found for object: " + object.Name());
         return;
     }
-    found->second.push_back(&object);
+    if (queued.contains(Key(object.Id()))) {
+        engine::Log::Warning("PoolManager on '" + Owner().Path() + "': '" + object.Path() +
+                             "' was returned while already waiting in its pool; the second "
+                             "return is ignored. Return each spawned copy once.");
+        return;
+    }
+    Enqueue(found->second, object);
+}
+
+void PoolManager::Enqueue(std::deque<engine::ObjectRef>& queue, engine::SceneObject& copy) {
+    queue.push_back(&copy);
+    queued.insert(Key(copy.Id()));
 }
 
 size_t PoolManager::QueuedCount(const std::string& templateName) const {

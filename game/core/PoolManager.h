@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/content/Template.h"
@@ -38,7 +39,8 @@ public:
     // A copy from the front of that pool's queue, shown; a fresh copy (with a warning) when
     // the queue is empty; nullptr (with a warning) when there is no such pool.
     engine::SceneObject* SpawnObject(const std::string& templateName);
-    // Hides `object` and queues it again under its own name.
+    // Hides `object` and queues it again under its own name. A copy already waiting in its
+    // queue is not queued twice (a warning says so), so it is never handed out twice.
     void ReturnObject(engine::SceneObject& object);
     // Copies waiting in that pool (0 for an unknown key).
     size_t QueuedCount(const std::string& templateName) const;
@@ -50,7 +52,11 @@ public:
 private:
     static engine::Ref<PoolManager> instance;
     engine::SceneObject* MakeCopy(const engine::TemplateRef& source, const std::string& name);
+    void Enqueue(std::deque<engine::ObjectRef>& queue, engine::SceneObject& copy);
     std::map<std::string, std::deque<engine::ObjectRef>, std::less<>> poolDictionary;
+    // Every copy waiting in some queue, by object id: a second return is found without
+    // walking a queue hundreds long.
+    std::unordered_set<uint64_t> queued;
 };
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// The item pool: queue order, growth when empty, and names as keys.
+// The item pool: queue order, growth when empty, names as keys, and copies returned twice.
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -85,6 +85,32 @@ TEST_F(PoolManagerTest, UnknownKeysAndRenamedObjectsAreRefusedWithWarnings) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "No pool found for object: Money (1)"), 1);
     EXPECT_FALSE(note->ActiveSelf()) << "hidden, neither queued nor destroyed";
     EXPECT_EQ(pools.QueuedCount("Money"), 0u);
+}
+
+TEST_F(PoolManagerTest, ASecondReturnOfAQueuedCopyIsRefusedSoItIsNeverHandedOutTwice) {
+    PoolManager& pools = LoadPools(0, 1);
+    engine::SceneObject* note = pools.SpawnObject("Money");
+    ASSERT_NE(note, nullptr);
+    LogCapture log;
+    pools.ReturnObject(*note);
+    pools.ReturnObject(*note);
+    EXPECT_EQ(log.Count(LogLevel::Warning,
+                        "PoolManager on 'Pool': 'Pool/Money' was returned while already waiting "
+                        "in its pool; the second return is ignored. Return each spawned copy "
+                        "once."),
+              1);
+    EXPECT_EQ(pools.QueuedCount("Money"), 1u);
+    EXPECT_FALSE(note->ActiveSelf());
+
+    // Handed out again, it may come back once more; the two spawns are different copies.
+    engine::SceneObject* first = pools.SpawnObject("Money");
+    engine::SceneObject* second = pools.SpawnObject("Money");
+    EXPECT_EQ(first, note);
+    EXPECT_NE(second, note);
+    pools.ReturnObject(*first);
+    pools.ReturnObject(*second);
+    EXPECT_EQ(pools.QueuedCount("Money"), 2u);
+    EXPECT_EQ(log.Lines().size(), 2u) << "one refusal and the growth warning, nothing else";
 }
 
 }  // namespace
