@@ -88,7 +88,7 @@ void BM_TweenyFloatTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenyFloatTweens)->Unit(benchmark::kMicrosecond);
 
-// Starting and finishing tweens in a warm pool: allocations per start.
+// Starting and finishing tweens, each with both actions, in a warm pool: allocations per start.
 void BM_StartTweenWarmPool(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Runtime runtime;
@@ -96,13 +96,14 @@ void BM_StartTweenWarmPool(benchmark::State& state) {
     TweenSystem& system = runtime.GetService<TweenSystem>();
     system.Reserve(1024);
     int completions = 0;
+    int kills = 0;
     const int64_t before = allocations.load();
     int64_t started = 0;
     for (auto _ : state) {
         for (int index = 0; index < 256; ++index) {
-            Tweens::Jump(item, Vector3(1, 0, 0), 5.0f, 1, 0.01f).OnComplete([&completions] {
-                ++completions;
-            });
+            Tweens::Jump(item, Vector3(1, 0, 0), 5.0f, 1, 0.01f)
+                .OnComplete([&completions] { ++completions; })
+                .OnKill([&kills] { ++kills; });
         }
         started += 256;
         system.Advance(1.0f, 1.0f);  // finishes them all, returning the records
@@ -110,6 +111,7 @@ void BM_StartTweenWarmPool(benchmark::State& state) {
     state.counters["allocations_per_start"] =
         static_cast<double>(allocations.load() - before) / static_cast<double>(started);
     benchmark::DoNotOptimize(completions);
+    benchmark::DoNotOptimize(kills);
 }
 BENCHMARK(BM_StartTweenWarmPool);
 

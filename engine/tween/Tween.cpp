@@ -41,6 +41,18 @@ Tween Tween::OnComplete(TweenAction action) const {
     return *this;
 }
 
+Tween Tween::OnKill(TweenAction action) const {
+    if (TweenSystem::Shape* shape = System().Find(*this)) {
+        shape->onKill = std::move(action);
+    }
+    return *this;
+}
+
+Tween Tween::ChangeEnd(Vector3 end) const {
+    System().ChangeEnd(*this, end);
+    return *this;
+}
+
 Tween Tween::SetIgnoreTimeScale(bool ignore) const {
     System().SetIgnoreTimeScale(*this, ignore);
     return *this;
@@ -89,6 +101,11 @@ Sequence Sequence::SetDelay(float seconds) const {
 
 Sequence Sequence::OnComplete(TweenAction action) const {
     handle.OnComplete(std::move(action));
+    return *this;
+}
+
+Sequence Sequence::OnKill(TweenAction action) const {
+    handle.OnKill(std::move(action));
     return *this;
 }
 

@@ -1,7 +1,8 @@
 // Tweens: values and objects animated over time, advanced once per frame after the routines.
-// A tween holds its target by handle: when the target is destroyed the tween ends silently and
-// its completion action never runs. Start values are read when a tween first advances (for a
-// sequence member: when the sequence reaches it), so tweens chain from where things are.
+// A tween holds its target by handle: when the target is destroyed the tween ends silently,
+// its completion action never runs and its kill action does. Start values are read when a
+// tween first advances (for a sequence member: when the sequence reaches it), so tweens chain
+// from where things are.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,19 @@ public:
     // Settings, meant for the frame the tween is created in; each returns the same tween.
     Tween SetEase(Ease ease) const;
     Tween SetDelay(float seconds) const;  // waits this long before its first change
-    // Runs once when the tween reaches its end, unless it was killed or its target destroyed.
+    // Every tween that ends runs exactly one of these two actions, once; neither runs when the
+    // runtime itself shuts down with tweens still going.
+    // Runs when the tween reaches its end, or is killed with `complete`.
     Tween OnComplete(TweenAction action) const;
+    // Runs when the tween ends without completing: Kill() without `complete`, Tweens::Kill on
+    // its target, Tweens::KillAll, the kill of its sequence, or its target destroyed (noticed
+    // at the next tween phase). Owners use it to undo what they counted on the completion.
+    // Starting another tween on the same target does not kill this one.
+    Tween OnKill(TweenAction action) const;
+    // Moves the end of a running Move, LocalMove, Jump or LocalScaleTo tween (world, local,
+    // world, local scale). The rest of the way bends toward the new end, and it ends exactly
+    // on it. Other kinds are left as they are, with a warning.
+    Tween ChangeEnd(Vector3 end) const;
     // Follows unscaled time (interface fades that must run while the game is paused).
     Tween SetIgnoreTimeScale(bool ignore = true) const;
 
@@ -67,6 +79,7 @@ public:
     Sequence AppendInterval(float seconds) const;
     Sequence SetDelay(float seconds) const;  // before the whole timeline
     Sequence OnComplete(TweenAction action) const;
+    Sequence OnKill(TweenAction action) const;  // as Tween::OnKill; its members run their own
     void Kill(bool complete = false) const { handle.Kill(complete); }
     bool IsActive() const { return handle.IsActive(); }
     bool IsDone() const { return handle.IsDone(); }
@@ -111,9 +124,10 @@ Tween Vector4(Object& owner, engine::Vector4 start, engine::Vector4 end, float s
 
 Sequence CreateSequence();
 
-// Stops every tween without completing it (leaving a scene).
+// Stops every tween without completing it (leaving a scene); their kill actions run. Tweens
+// those actions start keep running.
 void KillAll();
-// Stops the tweens whose target or owner is `target`; returns how many.
+// Stops the tweens whose target or owner is `target` when called; returns how many.
 int Kill(const Object& target, bool complete = false);
 int ActiveCount();
 

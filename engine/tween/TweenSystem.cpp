@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
@@ -40,6 +41,7 @@ void ResetShape(TweenSystem::Shape& shape) {
     shape.setFloat.Reset();
     shape.setVector4.Reset();
     shape.onComplete.Reset();
+    shape.onKill.Reset();
     shape.members.clear();  // keeps its capacity for the slot's next sequence
     shape.sequenceEnd = 0.0f;
     shape.lastStart = 0.0f;
@@ -125,6 +127,25 @@ void TweenSystem::SetIgnoreTimeScale(Tween tween, bool ignore) {
     if (IsActive(tween)) {
         Clock& clock = clocks[tween.slot];
         clock.flags = ignore ? (clock.flags | Unscaled) : (clock.flags & ~Unscaled);
+    }
+}
+
+void TweenSystem::ChangeEnd(Tween tween, Vector3 end) {
+    if (!IsActive(tween)) {
+        return;
+    }
+    switch (clocks[tween.slot].kind) {
+        case Kind::Move:
+        case Kind::LocalMove:
+        case Kind::Jump:
+        case Kind::LocalScaleTo:
+            shapes[tween.slot].to3 = end;
+            break;
+        default:
+            Log::Warning(
+                "ChangeEnd works on move, jump and scale tweens only; this tween keeps "
+                "its end. Kill it and start another to go elsewhere.");
+            break;
     }
 }
 
@@ -347,7 +368,7 @@ void TweenSystem::AdvanceSequence(uint32_t slot, float time) {
     }
 }
 
-void TweenSystem::Finish(uint32_t slot, bool runAction) {
+void TweenSystem::Finish(uint32_t slot, bool reachedEnd) {
     Clock& clock = clocks[slot];
     if ((clock.flags & Alive) == 0) {
         return;
@@ -358,10 +379,8 @@ void TweenSystem::Finish(uint32_t slot, bool runAction) {
     const bool targetAlive =
         clock.target.generation == 0 || detail::LookUpObject(clock.target) != nullptr;
     // Taken out first: the action may start tweens and grow the arrays.
-    TweenAction action;
-    if (runAction && targetAlive) {
-        action = std::move(shapes[slot].onComplete);
-    }
+    Shape& shape = shapes[slot];
+    TweenAction action = std::move(reachedEnd && targetAlive ? shape.onComplete : shape.onKill);
     if (advancing) {
         finishedThisPass.push_back(slot);
     } else {
@@ -377,6 +396,7 @@ void TweenSystem::Release(uint32_t slot) {
     clock.flags = 0;
     clock.generation = clock.generation + 1 == 0 ? 1 : clock.generation + 1;
     shapes[slot].onComplete.Reset();
+    shapes[slot].onKill.Reset();
     shapes[slot].setFloat.Reset();
     shapes[slot].setVector4.Reset();
     freeSlots.push_back(slot);
@@ -392,6 +412,10 @@ void TweenSystem::Kill(Tween tween, bool complete) {
     if (clocks[slot].kind == Kind::Sequence) {
         const std::vector<SequenceMember> members = shapes[slot].members;
         for (const SequenceMember& member : members) {
+            // A member that already ended may have given its slot to an unrelated tween.
+            if (!IsActive(Tween(member.slot, member.generation))) {
+                continue;
+            }
             if (complete) {
                 StepTo(member.slot, std::numeric_limits<float>::max());
             }
@@ -406,17 +430,29 @@ void TweenSystem::Kill(Tween tween, bool complete) {
     Finish(slot, complete);
 }
 
-void TweenSystem::KillAll() {
+std::vector<Tween> TweenSystem::RunningTweens(ObjectId target, bool anyTarget) const {
+    std::vector<Tween> running;
     for (uint32_t slot = 0; slot < clocks.size(); ++slot) {
-        Finish(slot, false);
+        if ((clocks[slot].flags & Alive) && (anyTarget || clocks[slot].target == target)) {
+            running.push_back(Tween(slot, clocks[slot].generation));
+        }
+    }
+    return running;
+}
+
+void TweenSystem::KillAll() {
+    for (Tween tween : RunningTweens(ObjectId{}, true)) {
+        if (IsActive(tween)) {
+            Finish(tween.slot, false);
+        }
     }
 }
 
 int TweenSystem::KillTarget(ObjectId target, bool complete) {
     int killed = 0;
-    for (uint32_t slot = 0; slot < clocks.size(); ++slot) {
-        if ((clocks[slot].flags & Alive) && clocks[slot].target == target) {
-            Kill(Tween(slot, clocks[slot].generation), complete);
+    for (Tween tween : RunningTweens(target, false)) {
+        if (IsActive(tween)) {  // an earlier kill's action may have ended it
+            Kill(tween, complete);
             ++killed;
         }
     }

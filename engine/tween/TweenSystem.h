@@ -47,6 +47,7 @@ public:
     void SetEase(Tween tween, Ease ease);
     void SetDelay(Tween tween, float seconds);
     void SetIgnoreTimeScale(Tween tween, bool ignore);
+    void ChangeEnd(Tween tween, Vector3 end);
     void Kill(Tween tween, bool complete);
     void KillAll();
     int KillTarget(ObjectId target, bool complete);
@@ -74,6 +75,7 @@ public:
         FloatSetter setFloat;
         Vector4Setter setVector4;
         TweenAction onComplete;
+        TweenAction onKill;  // ended without completing
         std::vector<SequenceMember> members;
         float sequenceEnd = 0.0f;
         float lastStart = 0.0f;
@@ -106,9 +108,13 @@ private:
     bool StepTo(uint32_t slot, float time);  // true when the tween reached its end
     void CaptureStart(uint32_t slot);
     void Apply(uint32_t slot, float eased);
-    void Finish(uint32_t slot, bool runAction);
+    // Ends the tween and runs one of its actions: the completion when it reached its end and
+    // its target lives, else the kill action.
+    void Finish(uint32_t slot, bool reachedEnd);
     void AdvanceSequence(uint32_t slot, float time);
     void Release(uint32_t slot);
+    // Handles of the running tweens, taken before a kill loop whose actions may start more.
+    std::vector<Tween> RunningTweens(ObjectId target, bool anyTarget) const;
 
     std::vector<Clock> clocks;
     std::vector<Shape> shapes;

@@ -1,8 +1,11 @@
-// Tweens: shapes of motion, easing, sequences, killing and targets that die.
+// Tweens: shapes of motion, easing, sequences, killing, targets that die, and which of the
+// completion and kill actions runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
 #include "tests/support/EngineFixture.h"
@@ -180,6 +183,109 @@ TEST_F(TweenTest, DestroyedTargetEndsTheTweenSilently) {
     const float atDeath = volume;
     StepFrames(60);
     EXPECT_EQ(volume, atDeath);
+}
+
+TEST_F(TweenTest, EveryEndingRunsExactlyOneOfTheCompletionAndKillActions) {
+    struct Case {
+        const char* ending;
+        std::function<void(Tween, SceneObject&)> end;  // after 10 of its 30 frames
+        bool completes;
+    };
+    const Case cases[] = {
+        {"reaches its end", [](Tween, SceneObject&) {}, true},
+        {"killed", [](Tween tween, SceneObject&) { tween.Kill(); }, false},
+        {"killed completing", [](Tween tween, SceneObject&) { tween.Kill(true); }, true},
+        {"killed by target", [](Tween, SceneObject& item) { Tweens::Kill(item); }, false},
+        {"killed by target completing", [](Tween, SceneObject& item) { Tweens::Kill(item, true); },
+         true},
+        {"kill all", [](Tween, SceneObject&) { Tweens::KillAll(); }, false},
+        {"target destroyed", [](Tween, SceneObject& item) { Destroy(item); }, false},
+        {"target destroyed, then killed completing",
+         [](Tween tween, SceneObject& item) {
+             Destroy(item);
+             tween.Kill(true);
+         },
+         false},
+        {"another tween started on the target",
+         [](Tween, SceneObject& item) { Tweens::Move(item, Vector3(0, 0, 9), 1.0f); }, true},
+    };
+    for (const Case& test : cases) {
+        SceneObject& item = Make();
+        int completed = 0;
+        int killed = 0;
+        Tween tween =
+            Tweens::Move(item, Vector3(5, 0, 0), 0.5f).OnComplete([&] { ++completed; }).OnKill([&] {
+                ++killed;
+            });
+        StepFrames(10);
+        test.end(tween, item);
+        StepFrames(60);
+        EXPECT_EQ(completed, test.completes ? 1 : 0) << test.ending;
+        EXPECT_EQ(killed, test.completes ? 0 : 1) << test.ending;
+        EXPECT_TRUE(tween.IsDone()) << test.ending;
+        Tweens::KillAll();
+    }
+}
+
+TEST_F(TweenTest, KillingASequenceRunsTheKillActionsOfItsRunningMembersOnly) {
+    SceneObject& item = Make();
+    std::vector<std::string> ended;
+    Sequence sequence = Tweens::CreateSequence()
+                            .Append(Tweens::Move(item, Vector3(1, 0, 0), 0.1f)
+                                        .OnComplete([&] { ended.push_back("first completed"); })
+                                        .OnKill([&] { ended.push_back("first killed"); }))
+                            .Append(Tweens::Move(item, Vector3(2, 0, 0), 1.0f).OnKill([&] {
+                                ended.push_back("second killed");
+                            }))
+                            .OnKill([&] { ended.push_back("sequence killed"); });
+    StepFrames(12);
+    // The finished member's record goes to the next tween started: killing the sequence
+    // must leave that unrelated tween running.
+    SceneObject& other = Make();
+    Tween unrelated = Tweens::Move(other, Vector3(0, 3, 0), 0.5f);
+    StepFrames(1);
+    sequence.Kill();
+    EXPECT_EQ(ended,
+              (std::vector<std::string>{"first completed", "second killed", "sequence killed"}));
+    EXPECT_TRUE(unrelated.IsActive());
+    StepFrames(30);
+    ExpectNear(PositionOf(other), Vector3(0, 3, 0));
+}
+
+TEST_F(TweenTest, KillAllLetsKillActionsStartNewTweens) {
+    SceneObject& item = Make();
+    Tween move;
+    Tween grow;
+    int killed = 0;
+    Tweens::Move(item, Vector3(5, 0, 0), 1.0f).OnKill([&] {
+        ++killed;
+        move = Tweens::Move(item, Vector3(0, 1, 0), 0.2f);
+        grow = Tweens::LocalScaleTo(item, Vector3(2.0f), 0.2f);
+    });
+    Tweens::LocalScaleTo(item, Vector3(3.0f), 1.0f).OnKill([&] { ++killed; });
+    StepFrames(1);
+    Tweens::KillAll();
+    EXPECT_EQ(killed, 2);
+    EXPECT_TRUE(move.IsActive());
+    EXPECT_TRUE(grow.IsActive());
+    StepFrames(15);
+    ExpectNear(item.GetTransform().LocalScale(), Vector3(2.0f));
+}
+
+TEST_F(TweenTest, ChangedEndBendsTheRestOfTheWayAndLandsOnIt) {
+    SceneObject& item = Make();
+    bool landed = false;
+    Tween jump =
+        Tweens::Jump(item, Vector3(0, 2, 0), 5.0f, 1, 0.3f).OnComplete([&] { landed = true; });
+    StepFrames(9);
+    jump.ChangeEnd(Vector3(0, 1.5f, 0));
+    StepFrames(10);
+    EXPECT_TRUE(landed);
+    ExpectNear(PositionOf(item), Vector3(0, 1.5f, 0), 1e-5f);
+
+    LogCapture log;
+    Tweens::LocalRotateBy(item, Vector3(0, 90, 0), 0.1f).ChangeEnd(Vector3(1.0f));
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "ChangeEnd works on move, jump and scale"), 1);
 }
 
 TEST_F(TweenTest, CompletionActionCanChainANewTweenAndRoutinesCanWaitForOne) {
