@@ -36,31 +36,86 @@ void WobblingStack::ShowTray(bool shown) {
     }
 }
 
+int WobblingStack::Height() const {
+    // An item destroyed in the air is gone now, before its jump notices at the tween phase.
+    const auto flying = std::count_if(flights.begin(), flights.end(),
+                                      [](const Flight& flight) { return bool(flight.item); });
+    return Count() + static_cast<int>(flying);
+}
+
+engine::Vector3 WobblingStack::LandingPoint(const Flight& flight, int level) {
+    return flight.base + engine::Vec3::Up * (flight.offset * static_cast<float>(level));
+}
+
 void WobblingStack::AddToStack(engine::SceneObject& child, game::StackType type) {
     if (stack.empty()) {
         stackType = type;
         ShowTray(true);
     }
-    ++height;
-    // Fixed when the jump starts: the item lands where the top was, then joins the chain.
-    const engine::Vector3 target =
-        GetTransform().Position() + engine::Vec3::Up * (stackOffset() * static_cast<float>(height));
+    AimFlights();  // a flight whose item was just destroyed gives up its level first
+    Flight flight;
+    flight.item = engine::ObjectRef(child);
+    flight.base = GetTransform().Position();
+    flight.offset = stackOffset();
+    flight.level = Height() + 1;
     engine::Ref<WobblingStack> self(this);
-    engine::ObjectRef item(child);
-    engine::Tweens::Jump(child, target, JumpPower, 1, JumpSeconds).OnComplete([self, item] {
-        if (WobblingStack* carrier = self.Get()) {
-            carrier->stack.push_back(item);
+    engine::ObjectRef item = flight.item;
+    flight.jump =
+        engine::Tweens::Jump(child, LandingPoint(flight, flight.level), JumpPower, 1, JumpSeconds)
+            .OnComplete([self, item] {
+                if (WobblingStack* carrier = self.Get()) {
+                    carrier->Land(item);
+                }
+            })
+            .OnKill([self, item] {
+                if (WobblingStack* carrier = self.Get()) {
+                    carrier->DropFlight(item);
+                }
+            });
+    flights.push_back(flight);
+}
+
+void WobblingStack::Land(engine::ObjectRef item) {
+    auto flight = std::find_if(flights.begin(), flights.end(),
+                               [&](const Flight& each) { return each.item == item; });
+    if (flight == flights.end()) {
+        return;
+    }
+    flights.erase(flight);
+    stack.push_back(item);
+    AimFlights();
+}
+
+void WobblingStack::DropFlight(engine::ObjectRef item) {
+    auto flight = std::find_if(flights.begin(), flights.end(),
+                               [&](const Flight& each) { return each.item == item; });
+    if (flight == flights.end()) {
+        return;
+    }
+    flights.erase(flight);
+    AimFlights();
+}
+
+void WobblingStack::AimFlights() {
+    int level = Count();
+    for (Flight& flight : flights) {
+        if (!flight.item) {
+            continue;  // destroyed: its jump's kill action takes it off the list
         }
-    });
+        ++level;
+        if (flight.level != level) {
+            flight.level = level;
+            flight.jump.ChangeEnd(LandingPoint(flight, level));
+        }
+    }
 }
 
 engine::SceneObject* WobblingStack::RemoveFromStack() {
-    if (height == 0 || stack.empty()) {
+    if (stack.empty()) {
         return nullptr;
     }
     engine::SceneObject* top = stack.back().Get();
     stack.pop_back();
-    --height;
     if (stack.empty()) {
         stackType = game::StackType::None;
         ShowTray(false);
@@ -68,6 +123,7 @@ engine::SceneObject* WobblingStack::RemoveFromStack() {
     if (top != nullptr) {
         top->GetTransform().SetRotation(engine::Quat::Identity());
     }
+    AimFlights();
     return top;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
+#include "engine/tween/Tween.h"
 #include "game/core/StackType.h"
 
 namespace game {
@@ -19,15 +20,18 @@ public:
     float bendFactor = 0.1f;  // degrees of tilt per item level and unit of rate, while steering
     engine::ObjectRef tray;   // shown while items have landed
 
-    // Counted items, including those still in the air.
-    int Height() const { return height; }
+    // Counted items, including those still in the air. A flight that ends without landing
+    // (its item destroyed, its jump killed) stops counting at once.
+    int Height() const;
     // Landed items only.
     int Count() const { return static_cast<int>(stack.size()); }
     game::StackType GetStackType() const { return stackType; }
     void SetStackType(game::StackType type) { stackType = type; }
     float stackOffset() const;  // world units: the height of one item of the current kind
 
-    // Takes `child` and flies it onto the top of the pile; it lands 0.3 s later.
+    // Takes `child` and flies it onto the top of the pile; it lands 0.3 s later. Items in the
+    // air are aimed at the levels above the landed ones, in the order they were added, and
+    // are re-aimed whenever an item below them leaves or drops out of its flight.
     void AddToStack(engine::SceneObject& child, game::StackType type);
     // The top landed item, upright again, handed to the caller; nullptr when none has landed.
     engine::SceneObject* RemoveFromStack();
@@ -36,11 +40,25 @@ public:
     void Update() override;
 
 private:
+    // An item on its way up. Its landing point is fixed where the stack was when it left;
+    // only its level changes.
+    struct Flight {
+        engine::ObjectRef item;
+        engine::Tween jump;
+        engine::Vector3 base{0.0f};  // the stack's world position when the jump started
+        float offset = 0.0f;         // world units per level, of the kind it was added as
+        int level = 0;               // 1 is just above the stack's own position
+    };
     void ShowTray(bool shown);
+    void Land(engine::ObjectRef item);
+    void DropFlight(engine::ObjectRef item);
+    // Levels follow on from the landed items, in the order the flights started.
+    void AimFlights();
+    static engine::Vector3 LandingPoint(const Flight& flight, int level);
 
     game::StackType stackType = game::StackType::None;
     std::vector<engine::ObjectRef> stack;  // landed items, bottom first
-    int height = 0;
+    std::vector<Flight> flights;           // items in the air, oldest first
     engine::Vector2 movement{0.0f};
 };
 

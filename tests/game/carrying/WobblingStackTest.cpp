@@ -1,7 +1,11 @@
-// The carried stack: counting items in flight, kinds, the tray, and the follow chain.
+// The carried stack: counting items in flight, flights that end without landing, kinds, the
+// tray, and the follow chain.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/input/Input.h"
+#include "engine/tween/Tween.h"
 #include "game/carrying/WobblingStack.h"
 #include "game/core/RestaurantManager.h"
 #include "tests/support/EngineFixture.h"
@@ -29,6 +33,18 @@ protected:
         ASSERT_NE(stack, nullptr);
     }
     SceneObject& Item() { return SceneObject::Create("Food"); }
+    // Steps until `item` has landed; its height (world y) on the frame it lands, when it
+    // stands exactly on its landing point and the chain has not moved it yet.
+    float LandingHeight(SceneObject& item) {
+        const int landed = stack->Count();
+        for (int frame = 0; frame < 40 && stack->Count() == landed; ++frame) {
+            StepFrames(1);
+        }
+        EXPECT_EQ(stack->Count(), landed + 1) << "nothing landed";
+        return item.GetTransform().Position().y;
+    }
+    // The stack sits at y 1; food items are 0.35 high; level 1 is the first landing point.
+    static float Level(int level) { return 1.0f + 0.35f * static_cast<float>(level); }
     SceneObject& Tray() { return *runtime->ActiveScene().FindByPath("Carrier/Stack/Tray"); }
     WobblingStack* stack = nullptr;
 };
@@ -105,6 +121,71 @@ TEST_F(WobblingStackTest, TheChainSnapsTheBottomFollowsWithLagAndBendsOnlyWhileS
 
     SceneObject* taken = stack->RemoveFromStack();
     EXPECT_EQ(taken->GetTransform().Rotation(), engine::Quat::Identity());
+}
+
+TEST_F(WobblingStackTest, AFlightThatEndsWithoutLandingStopsCountingAndFreesItsLevel) {
+    struct Case {
+        const char* ending;
+        std::function<void(SceneObject&)> end;
+    };
+    const Case cases[] = {
+        {"item destroyed", [](SceneObject& item) { engine::Destroy(item); }},
+        {"every tween killed, as at scene end", [](SceneObject&) { engine::Tweens::KillAll(); }},
+        {"a new owner kills its jump and flies it away",
+         [](SceneObject& item) {
+             engine::Tweens::Kill(item);
+             engine::Tweens::Move(item, Vector3(9, 0, 0), 0.2f);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.ending);
+        while (stack->RemoveFromStack() != nullptr) {
+        }
+        SceneObject& bottom = Item();
+        stack->AddToStack(bottom, StackType::Food);
+        LandingHeight(bottom);
+        SceneObject& lost = Item();
+        stack->AddToStack(lost, StackType::Food);
+        StepFrames(5);
+        test.end(lost);
+        EXPECT_EQ(stack->Height(), 1) << "at once, before any frame";
+        StepFrames(30);
+        EXPECT_EQ(stack->Height(), 1);
+        EXPECT_EQ(stack->Count(), 1);
+
+        SceneObject& next = Item();
+        stack->AddToStack(next, StackType::Food);
+        EXPECT_EQ(stack->Height(), 2);
+        EXPECT_FLOAT_EQ(LandingHeight(next), Level(2)) << "not a level too high";
+    }
+}
+
+TEST_F(WobblingStackTest, ItemsStillInTheAirCloseUpWhenOneBelowThemLeaves) {
+    SceneObject& first = Item();
+    SceneObject& second = Item();
+    SceneObject& third = Item();
+    for (SceneObject* item : {&first, &second, &third}) {
+        stack->AddToStack(*item, StackType::Food);
+        StepFrames(2);  // each lands on a frame of its own
+    }
+    engine::Destroy(second);
+    EXPECT_EQ(stack->Height(), 2);
+    SceneObject& fourth = Item();
+    stack->AddToStack(fourth, StackType::Food);  // in the same frame, before the jump notices
+    EXPECT_EQ(stack->Height(), 3);
+    EXPECT_FLOAT_EQ(LandingHeight(first), Level(1));
+    EXPECT_FLOAT_EQ(LandingHeight(third), Level(2)) << "no gap where the second one was";
+    EXPECT_FLOAT_EQ(LandingHeight(fourth), Level(3));
+    EXPECT_EQ(stack->RemoveFromStack(), &fourth);
+    EXPECT_EQ(stack->RemoveFromStack(), &third);
+
+    // Taking the landed item away lowers the one still flying in.
+    SceneObject& fifth = Item();
+    stack->AddToStack(fifth, StackType::Food);
+    StepFrames(4);
+    EXPECT_EQ(stack->RemoveFromStack(), &first);
+    EXPECT_EQ(stack->Height(), 1);
+    EXPECT_FLOAT_EQ(LandingHeight(fifth), Level(1));
 }
 
 }  // namespace
