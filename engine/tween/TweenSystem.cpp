@@ -88,6 +88,7 @@ Tween TweenSystem::Create(Kind kind, ObjectId target, float seconds) {
         bornThisPass.push_back(slot);
     }
     ResetShape(shapes[slot]);
+    shapes[slot].serial = ++startedCount;
     ++activeCount;
     return Tween(slot, generation);
 }
@@ -430,29 +431,26 @@ void TweenSystem::Kill(Tween tween, bool complete) {
     Finish(slot, complete);
 }
 
-std::vector<Tween> TweenSystem::RunningTweens(ObjectId target, bool anyTarget) const {
-    std::vector<Tween> running;
-    for (uint32_t slot = 0; slot < clocks.size(); ++slot) {
-        if ((clocks[slot].flags & Alive) && (anyTarget || clocks[slot].target == target)) {
-            running.push_back(Tween(slot, clocks[slot].generation));
-        }
-    }
-    return running;
+bool TweenSystem::StartedBefore(uint32_t slot, uint64_t serial) const {
+    return (clocks[slot].flags & Alive) != 0 && shapes[slot].serial < serial;
 }
 
 void TweenSystem::KillAll() {
-    for (Tween tween : RunningTweens(ObjectId{}, true)) {
-        if (IsActive(tween)) {
-            Finish(tween.slot, false);
+    const uint64_t end = startedCount + 1;
+    // By index: kill actions may start tweens and grow the arrays.
+    for (uint32_t slot = 0; slot < clocks.size(); ++slot) {
+        if (StartedBefore(slot, end)) {
+            Finish(slot, false);
         }
     }
 }
 
 int TweenSystem::KillTarget(ObjectId target, bool complete) {
+    const uint64_t end = startedCount + 1;
     int killed = 0;
-    for (Tween tween : RunningTweens(target, false)) {
-        if (IsActive(tween)) {  // an earlier kill's action may have ended it
-            Kill(tween, complete);
+    for (uint32_t slot = 0; slot < clocks.size(); ++slot) {
+        if (StartedBefore(slot, end) && clocks[slot].target == target) {
+            Kill(Tween(slot, clocks[slot].generation), complete);
             ++killed;
         }
     }

@@ -79,6 +79,7 @@ public:
         std::vector<SequenceMember> members;
         float sequenceEnd = 0.0f;
         float lastStart = 0.0f;
+        uint64_t serial = 0;  // order of starting, across the whole run
     };
 
 private:
@@ -113,8 +114,9 @@ private:
     void Finish(uint32_t slot, bool reachedEnd);
     void AdvanceSequence(uint32_t slot, float time);
     void Release(uint32_t slot);
-    // Handles of the running tweens, taken before a kill loop whose actions may start more.
-    std::vector<Tween> RunningTweens(ObjectId target, bool anyTarget) const;
+    // Started before the tween numbered `serial`: what a kill loop stops, passing over the
+    // tweens its kill actions start.
+    bool StartedBefore(uint32_t slot, uint64_t serial) const;
 
     std::vector<Clock> clocks;
     std::vector<Shape> shapes;
@@ -123,6 +125,7 @@ private:
     std::vector<uint32_t> bornThisPass;
     bool advancing = false;
     int activeCount = 0;
+    uint64_t startedCount = 0;
 };
 
 }  // namespace engine
