@@ -30,7 +30,7 @@ std::string Usage() {
     return "usage: stackserve [options]\n"
            "  --headless          run without window or sound, at a fixed 1/60 s per frame\n"
            "  --frames N          headless: run N frames (default 600)\n"
-           "  --seconds S         headless: run S seconds of game time instead\n"
+           "  --seconds S         headless: run S seconds of game time instead (at most 1e9)\n"
            "  --scene K           open the scene with build index K (default: 1)\n"
            "  --data-dir D        keep saves and settings in D\n"
            "  --content DIR       read the game's content from DIR\n"
@@ -72,8 +72,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             options.frames = frames;
         } else if (flag == "--seconds") {
             double seconds = 0;
-            if (!value(text) || !ParseSeconds(text, seconds) || seconds < 0) {
-                return refuse("--seconds needs a number of seconds, 0 or more");
+            if (!value(text) || !ParseSeconds(text, seconds) || seconds < 0 ||
+                seconds > MaxHeadlessSeconds) {
+                return refuse("--seconds needs a number of seconds, 0 to 1000000000");
             }
             options.seconds = seconds;
         } else if (flag == "--scene") {

@@ -8,10 +8,14 @@
 
 namespace app {
 
+// The longest headless run --seconds accepts, in game seconds (about 32 years). Its frame count
+// stays far inside a 64-bit count, and anything longer could never finish anyway.
+inline constexpr double MaxHeadlessSeconds = 1e9;
+
 struct Options {
     bool headless = false;
     std::optional<int64_t> frames;  // headless: frames to run
-    std::optional<double> seconds;  // headless: game seconds to run (instead of frames)
+    std::optional<double> seconds;  // headless: game seconds instead, [0, MaxHeadlessSeconds]
     std::optional<int> scene;       // build index to open; default: the first restaurant
     std::string dataDir;            // empty: STACKSERVE_DATA_DIR or the platform folder
     std::string contentDir;         // empty: STACKSERVE_CONTENT_DIR or the source tree's

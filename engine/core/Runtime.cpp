@@ -71,6 +71,7 @@ void Runtime::RunFrame(float unscaledDeltaSeconds) {
     RunPhase(FramePhase::Tweens);
     RunPhase(FramePhase::Animation);
     RunLateUpdates();
+    RunPhase(FramePhase::CameraRig);
     RunPhase(FramePhase::AdEvents);
     RemoveDestroyed();
     if (pendingSceneLoad >= 0) {

@@ -5,7 +5,8 @@
 // Frame order (RunFrame):
 //   1 platform events   2 start pass        3 physics (trigger contacts), then navigation
 //   4 update            5 routines, delayed calls
-//   6 tweens            7 animators, then the IK pass      8 late update
+//   6 tweens            7 animators, then the IK pass
+//   8 late update, then the camera rig blends (world anchors see the placed camera)
 //   9 ad-network events 10 destroyed objects removed, a requested scene load, then drawing
 #pragma once
 
@@ -30,10 +31,11 @@ enum class FramePhase {
     Navigation,  // agents move after the trigger contacts, before the updates read them
     Tweens,
     Animation,
+    CameraRig,  // after the late updates, so cameras that follow the player are seen placed
     AdEvents,
     Draw,
 };
-inline constexpr int FramePhaseCount = 7;
+inline constexpr int FramePhaseCount = static_cast<int>(FramePhase::Draw) + 1;  // Draw is last
 
 // An engine system that lives as long as the runtime (physics, tweens, navigation, audio,
 // input). Created on first use; destroyed after every object, so components can still

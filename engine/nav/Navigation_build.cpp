@@ -167,6 +167,215 @@ int CellsDown(float length, float cell) {
     return static_cast<int>(std::floor(length / cell + 1e-3f));
 }
 
+// The scene's boxes as Recast's input.
+struct NavGeometry {
+    TriangleSoup walkable;              // the floors' upper faces
+    TriangleSoup solid;                 // the obstacles' boxes
+    std::vector<Footprint> footprints;  // the obstacles' outlines from above
+};
+
+NavGeometry GatherGeometry(const std::vector<NavWalkable*>& floors,
+                           const std::vector<NavObstacle*>& obstacles) {
+    NavGeometry geometry;
+    for (NavWalkable* floor : floors) {
+        AddWalkableTop(geometry.walkable,
+                       BoxCorners(floor->GetTransform(), floor->center, floor->size));
+    }
+    for (NavObstacle* obstacle : obstacles) {
+        const auto corners = BoxCorners(obstacle->GetTransform(), obstacle->center, obstacle->size);
+        AddSolidBox(geometry.solid, corners);
+        geometry.footprints.push_back(FootprintOf(corners));
+    }
+    return geometry;
+}
+
+struct Bounds {
+    Vector3 min{0.0f};
+    Vector3 max{0.0f};
+};
+
+// The box Recast voxelises: every floor and obstacle, a cell of margin around them, and room
+// for an agent above the floors. [needs at least one walkable triangle]
+Bounds BuildBounds(const NavGeometry& geometry) {
+    const TriangleSoup& walkable = geometry.walkable;
+    Bounds bounds;
+    bounds.min = Vector3(walkable.verts[0], walkable.verts[1], walkable.verts[2]);
+    bounds.max = bounds.min;
+    float lowestTop = bounds.min.y;
+    for (const TriangleSoup* soup : {&walkable, &geometry.solid}) {
+        for (size_t i = 0; i < soup->verts.size(); i += 3) {
+            const Vector3 v(soup->verts[i], soup->verts[i + 1], soup->verts[i + 2]);
+            bounds.min = glm::min(bounds.min, v);
+            bounds.max = glm::max(bounds.max, v);
+            if (soup == &walkable) {
+                lowestTop = std::min(lowestTop, v.y);
+            }
+        }
+    }
+    // Put the lowest floor just under a cell boundary: Recast rounds span tops up to whole
+    // cells, and this way agents stand on the floor rather than up to a cell above it.
+    const int cellsBelow = CellsUp(lowestTop - bounds.min.y, CellHeight) + 2;
+    bounds.min.y = lowestTop - (static_cast<float>(cellsBelow) - 0.02f) * CellHeight;
+    bounds.max.y = std::max(bounds.max.y, lowestTop) + AgentHeight + 2.0f * CellHeight;
+    bounds.min.x -= CellSize;
+    bounds.min.z -= CellSize;
+    bounds.max.x += CellSize;
+    bounds.max.z += CellSize;
+    return bounds;
+}
+
+// Recast's settings for the game's one agent size over `bounds`.
+rcConfig ConfigFor(const Bounds& bounds) {
+    rcConfig config{};
+    config.cs = CellSize;
+    config.ch = CellHeight;
+    config.walkableSlopeAngle = AgentMaxSlope;
+    config.walkableHeight = CellsUp(AgentHeight, CellHeight);
+    config.walkableClimb = CellsDown(AgentMaxClimb, CellHeight);
+    config.walkableRadius = CellsUp(AgentRadius, CellSize);
+    config.maxEdgeLen = static_cast<int>(12.0f / CellSize);
+    config.maxSimplificationError = 1.3f;
+    config.minRegionArea = 8 * 8;      // cells: smaller islands are dropped
+    config.mergeRegionArea = 20 * 20;  // cells
+    config.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    config.detailSampleDist = CellSize * 6.0f;
+    config.detailSampleMaxError = CellHeight;
+    ToDetour(bounds.min, config.bmin);
+    ToDetour(bounds.max, config.bmax);
+    rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
+    return config;
+}
+
+// Recast's single-tile pipeline, one step per call, in this order. A step that fails returns
+// false and names itself in FailedStep(); the later steps must not be called then.
+class RecastBuild {
+public:
+    RecastBuild(const NavGeometry& geometry, const rcConfig& config)
+        : geometry(geometry), config(config) {}
+
+    // The heightfield: floors and obstacles rasterised, then spans no agent can use dropped.
+    bool Rasterize() {
+        heightfield.reset(rcAllocHeightfield());
+        if (!heightfield ||
+            !rcCreateHeightfield(&context, *heightfield, config.width, config.height, config.bmin,
+                                 config.bmax, config.cs, config.ch)) {
+            return Fail("the heightfield");
+        }
+        // Floors first: where an obstacle's span merges with the floor's, the obstacle's top
+        // then decides, and the floor under a table stays blocked.
+        const TriangleSoup& walkable = geometry.walkable;
+        if (!rcRasterizeTriangles(&context, walkable.verts.data(), walkable.VertexCount(),
+                                  walkable.tris.data(), walkable.areas.data(),
+                                  walkable.TriangleCount(), *heightfield, config.walkableClimb)) {
+            return Fail("the floors");
+        }
+        const TriangleSoup& solid = geometry.solid;
+        if (solid.TriangleCount() > 0 &&
+            !rcRasterizeTriangles(&context, solid.verts.data(), solid.VertexCount(),
+                                  solid.tris.data(), solid.areas.data(), solid.TriangleCount(),
+                                  *heightfield, config.walkableClimb)) {
+            return Fail("the obstacles");
+        }
+        rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *heightfield);
+        rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *heightfield);
+        rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *heightfield);
+        return true;
+    }
+
+    bool Compact() {
+        compact.reset(rcAllocCompactHeightfield());
+        if (!compact || !rcBuildCompactHeightfield(&context, config.walkableHeight,
+                                                   config.walkableClimb, *heightfield, *compact)) {
+            return Fail("the compact heightfield");
+        }
+        heightfield.reset();  // the largest piece of the build, no longer needed
+        return true;
+    }
+
+    // Obstacles block whatever their height: one lower than a step would otherwise be walked
+    // over. Marked before the erosion so agents keep their radius from them.
+    bool BlockObstacles() {
+        for (const Footprint& footprint : geometry.footprints) {
+            if (!footprint.verts.empty()) {
+                rcMarkConvexPolyArea(&context, footprint.verts.data(),
+                                     static_cast<int>(footprint.verts.size() / 3),
+                                     footprint.minY - AgentMaxClimb, footprint.maxY + CellHeight,
+                                     RC_NULL_AREA, *compact);
+            }
+        }
+        if (!rcErodeWalkableArea(&context, config.walkableRadius, *compact)) {
+            return Fail("the erosion by the agent radius");
+        }
+        return true;
+    }
+
+    // The walkable cells split into regions.
+    bool Partition() {
+        if (!rcBuildDistanceField(&context, *compact)) {
+            return Fail("the distance field");
+        }
+        if (!rcBuildRegions(&context, *compact, 0, config.minRegionArea, config.mergeRegionArea)) {
+            return Fail("the regions");
+        }
+        return true;
+    }
+
+    bool TraceContours() {
+        contours.reset(rcAllocContourSet());
+        if (!contours || !rcBuildContours(&context, *compact, config.maxSimplificationError,
+                                          config.maxEdgeLen, *contours)) {
+            return Fail("the contours");
+        }
+        return true;
+    }
+    // False when obstacles and the agent radius left no floor.
+    bool HasContours() const { return contours->nconts > 0; }
+
+    // The polygons, each flagged walkable or not, and their height detail.
+    bool BuildPolygons() {
+        polys.reset(rcAllocPolyMesh());
+        if (!polys || !rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, *polys)) {
+            return Fail("the polygons");
+        }
+        detail.reset(rcAllocPolyMeshDetail());
+        if (!detail || !rcBuildPolyMeshDetail(&context, *polys, *compact, config.detailSampleDist,
+                                              config.detailSampleMaxError, *detail)) {
+            return Fail("the height detail");
+        }
+        for (int i = 0; i < polys->npolys; ++i) {
+            polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? WalkFlag : 0;
+        }
+        return true;
+    }
+
+    const char* FailedStep() const { return failedStep; }
+    // After BuildPolygons succeeded.
+    const rcPolyMesh& Polygons() const { return *polys; }
+    const rcPolyMeshDetail& Detail() const { return *detail; }
+
+private:
+    bool Fail(const char* step) {
+        failedStep = step;
+        return false;
+    }
+
+    const NavGeometry& geometry;
+    const rcConfig& config;
+    BuildContext context;
+    const char* failedStep = "";
+    RecastPtr<rcHeightfield> heightfield;
+    RecastPtr<rcCompactHeightfield> compact;
+    RecastPtr<rcContourSet> contours;
+    RecastPtr<rcPolyMesh> polys;
+    RecastPtr<rcPolyMeshDetail> detail;
+};
+
+bool FailBuild(const std::string& sceneName, const char* step) {
+    Log::Error("Navigation: building the mesh of scene '" + sceneName + "' failed at " + step +
+               "; agents in it will not move. Check its NavWalkable and NavObstacle boxes.");
+    return false;
+}
+
 }  // namespace
 
 // ---- World ----------------------------------------------------------------------------------
@@ -362,195 +571,92 @@ bool NavWorld::BuildMesh() {
     if (floors.empty()) {
         return false;  // a scene nobody walks in; agents asking for it get a warning
     }
-
-    TriangleSoup walkable;
-    TriangleSoup solid;
-    std::vector<Footprint> footprints;
-    for (NavWalkable* floor : floors) {
-        AddWalkableTop(walkable, BoxCorners(floor->GetTransform(), floor->center, floor->size));
-    }
-    for (NavObstacle* obstacle : obstacles) {
-        const auto corners = BoxCorners(obstacle->GetTransform(), obstacle->center, obstacle->size);
-        AddSolidBox(solid, corners);
-        footprints.push_back(FootprintOf(corners));
-    }
-    if (walkable.TriangleCount() == 0) {
+    const NavGeometry geometry = GatherGeometry(floors, obstacles);
+    if (geometry.walkable.TriangleCount() == 0) {
         Log::Warning("Navigation: scene '" + sceneName +
                      "' has NavWalkable floors of no area; give them a size.");
         return false;
     }
+    const rcConfig config = ConfigFor(BuildBounds(geometry));
 
-    Vector3 boundsMin(walkable.verts[0], walkable.verts[1], walkable.verts[2]);
-    Vector3 boundsMax = boundsMin;
-    float lowestTop = boundsMin.y;
-    for (const TriangleSoup* soup : {&walkable, &solid}) {
-        for (size_t i = 0; i < soup->verts.size(); i += 3) {
-            const Vector3 v(soup->verts[i], soup->verts[i + 1], soup->verts[i + 2]);
-            boundsMin = glm::min(boundsMin, v);
-            boundsMax = glm::max(boundsMax, v);
-            if (soup == &walkable) {
-                lowestTop = std::min(lowestTop, v.y);
-            }
-        }
+    RecastBuild build(geometry, config);
+    if (!build.Rasterize() || !build.Compact() || !build.BlockObstacles() || !build.Partition() ||
+        !build.TraceContours()) {
+        return FailBuild(sceneName, build.FailedStep());
     }
-    // Put the lowest floor just under a cell boundary: Recast rounds span tops up to whole
-    // cells, and this way agents stand on the floor rather than up to a cell above it.
-    const int cellsBelow = CellsUp(lowestTop - boundsMin.y, CellHeight) + 2;
-    boundsMin.y = lowestTop - (static_cast<float>(cellsBelow) - 0.02f) * CellHeight;
-    boundsMax.y = std::max(boundsMax.y, lowestTop) + AgentHeight + 2.0f * CellHeight;
-    boundsMin.x -= CellSize;
-    boundsMin.z -= CellSize;
-    boundsMax.x += CellSize;
-    boundsMax.z += CellSize;
-
-    rcConfig config{};
-    config.cs = CellSize;
-    config.ch = CellHeight;
-    config.walkableSlopeAngle = AgentMaxSlope;
-    config.walkableHeight = CellsUp(AgentHeight, CellHeight);
-    config.walkableClimb = CellsDown(AgentMaxClimb, CellHeight);
-    config.walkableRadius = CellsUp(AgentRadius, CellSize);
-    config.maxEdgeLen = static_cast<int>(12.0f / CellSize);
-    config.maxSimplificationError = 1.3f;
-    config.minRegionArea = 8 * 8;      // cells: smaller islands are dropped
-    config.mergeRegionArea = 20 * 20;  // cells
-    config.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    config.detailSampleDist = CellSize * 6.0f;
-    config.detailSampleMaxError = CellHeight;
-    ToDetour(boundsMin, config.bmin);
-    ToDetour(boundsMax, config.bmax);
-    rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
-
-    BuildContext context;
-    const auto fail = [&](const char* step) {
-        Log::Error("Navigation: building the mesh of scene '" + sceneName + "' failed at " + step +
-                   "; agents in it will not move. Check its NavWalkable and NavObstacle "
-                   "boxes.");
-        return false;
-    };
-
-    RecastPtr<rcHeightfield> heightfield(rcAllocHeightfield());
-    if (!heightfield || !rcCreateHeightfield(&context, *heightfield, config.width, config.height,
-                                             config.bmin, config.bmax, config.cs, config.ch)) {
-        return fail("the heightfield");
-    }
-    // Floors first: where an obstacle's span merges with the floor's, the obstacle's top then
-    // decides, and the floor under a table stays blocked.
-    if (!rcRasterizeTriangles(&context, walkable.verts.data(), walkable.VertexCount(),
-                              walkable.tris.data(), walkable.areas.data(), walkable.TriangleCount(),
-                              *heightfield, config.walkableClimb)) {
-        return fail("the floors");
-    }
-    if (solid.TriangleCount() > 0 &&
-        !rcRasterizeTriangles(&context, solid.verts.data(), solid.VertexCount(), solid.tris.data(),
-                              solid.areas.data(), solid.TriangleCount(), *heightfield,
-                              config.walkableClimb)) {
-        return fail("the obstacles");
-    }
-    rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *heightfield);
-    rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *heightfield);
-    rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *heightfield);
-
-    RecastPtr<rcCompactHeightfield> compact(rcAllocCompactHeightfield());
-    if (!compact || !rcBuildCompactHeightfield(&context, config.walkableHeight,
-                                               config.walkableClimb, *heightfield, *compact)) {
-        return fail("the compact heightfield");
-    }
-    heightfield.reset();
-    // Obstacles block whatever their height: one lower than a step would otherwise be walked
-    // over. Marked before the erosion so agents keep their radius from them.
-    for (const Footprint& footprint : footprints) {
-        if (!footprint.verts.empty()) {
-            rcMarkConvexPolyArea(&context, footprint.verts.data(),
-                                 static_cast<int>(footprint.verts.size() / 3),
-                                 footprint.minY - AgentMaxClimb, footprint.maxY + CellHeight,
-                                 RC_NULL_AREA, *compact);
-        }
-    }
-    if (!rcErodeWalkableArea(&context, config.walkableRadius, *compact)) {
-        return fail("the erosion by the agent radius");
-    }
-    if (!rcBuildDistanceField(&context, *compact)) {
-        return fail("the distance field");
-    }
-    if (!rcBuildRegions(&context, *compact, 0, config.minRegionArea, config.mergeRegionArea)) {
-        return fail("the regions");
-    }
-    RecastPtr<rcContourSet> contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&context, *compact, config.maxSimplificationError,
-                                      config.maxEdgeLen, *contours)) {
-        return fail("the contours");
-    }
-    if (contours->nconts == 0) {
+    if (!build.HasContours()) {
         Log::Warning("Navigation: scene '" + sceneName +
                      "' has no floor left to walk once obstacles and the agent radius (0.3) are "
                      "taken away; agents in it will not move.");
         return false;
     }
-    RecastPtr<rcPolyMesh> polys(rcAllocPolyMesh());
-    if (!polys || !rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, *polys)) {
-        return fail("the polygons");
+    if (!build.BuildPolygons()) {
+        return FailBuild(sceneName, build.FailedStep());
     }
-    RecastPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
-    if (!detail || !rcBuildPolyMeshDetail(&context, *polys, *compact, config.detailSampleDist,
-                                          config.detailSampleMaxError, *detail)) {
-        return fail("the height detail");
-    }
-    for (int i = 0; i < polys->npolys; ++i) {
-        polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? WalkFlag : 0;
+    const char* failedStep = nullptr;
+    if (!CreateDetourMesh(build.Polygons(), build.Detail(), config, failedStep)) {
+        return FailBuild(sceneName, failedStep);
     }
 
+    const auto elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+    Log::Info("Navigation: built the mesh of scene '" + sceneName +
+              "': " + std::to_string(build.Polygons().npolys) + " polygons from " +
+              std::to_string(floors.size()) + " floors and " + std::to_string(obstacles.size()) +
+              " obstacles in " + std::to_string(static_cast<int>(elapsed.count())) + " ms.");
+    return true;
+}
+
+bool NavWorld::CreateDetourMesh(const rcPolyMesh& polys, const rcPolyMeshDetail& detail,
+                                const rcConfig& config, const char*& failedStep) {
     dtNavMeshCreateParams params{};
-    params.verts = polys->verts;
-    params.vertCount = polys->nverts;
-    params.polys = polys->polys;
-    params.polyAreas = polys->areas;
-    params.polyFlags = polys->flags;
-    params.polyCount = polys->npolys;
-    params.nvp = polys->nvp;
-    params.detailMeshes = detail->meshes;
-    params.detailVerts = detail->verts;
-    params.detailVertsCount = detail->nverts;
-    params.detailTris = detail->tris;
-    params.detailTriCount = detail->ntris;
+    params.verts = polys.verts;
+    params.vertCount = polys.nverts;
+    params.polys = polys.polys;
+    params.polyAreas = polys.areas;
+    params.polyFlags = polys.flags;
+    params.polyCount = polys.npolys;
+    params.nvp = polys.nvp;
+    params.detailMeshes = detail.meshes;
+    params.detailVerts = detail.verts;
+    params.detailVertsCount = detail.nverts;
+    params.detailTris = detail.tris;
+    params.detailTriCount = detail.ntris;
     params.walkableHeight = AgentHeight;
     params.walkableRadius = AgentRadius;
     params.walkableClimb = AgentMaxClimb;
-    rcVcopy(params.bmin, polys->bmin);
-    rcVcopy(params.bmax, polys->bmax);
+    rcVcopy(params.bmin, polys.bmin);
+    rcVcopy(params.bmax, polys.bmax);
     params.cs = config.cs;
     params.ch = config.ch;
     params.buildBvTree = true;
     unsigned char* data = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        return fail("the Detour mesh data");
+        failedStep = "the Detour mesh data";
+        return false;
     }
     mesh.reset(dtAllocNavMesh());
     if (!mesh) {
         dtFree(data);
-        return fail("allocating the Detour mesh");
+        failedStep = "allocating the Detour mesh";
+        return false;
     }
     if (dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
         dtFree(data);  // the mesh takes the data only when it succeeds
         mesh.reset();
-        return fail("loading the Detour mesh");
+        failedStep = "loading the Detour mesh";
+        return false;
     }
     query.reset(dtAllocNavMeshQuery());
     if (!query || dtStatusFailed(query->init(mesh.get(), MaxQueryNodes))) {
         query.reset();
         mesh.reset();
-        return fail("the mesh query");
+        failedStep = "the mesh query";
+        return false;
     }
-    meshMin = FromDetour(polys->bmin);
-    meshMax = FromDetour(polys->bmax);
-
-    const auto elapsed =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-    Log::Info("Navigation: built the mesh of scene '" + sceneName +
-              "': " + std::to_string(polys->npolys) + " polygons from " +
-              std::to_string(floors.size()) + " floors and " + std::to_string(obstacles.size()) +
-              " obstacles in " + std::to_string(static_cast<int>(elapsed.count())) + " ms.");
+    meshMin = FromDetour(polys.bmin);
+    meshMax = FromDetour(polys.bmax);
     return true;
 }
 

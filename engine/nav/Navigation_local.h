@@ -11,6 +11,11 @@
 #include "DetourNavMeshQuery.h"  // required for dtNavMeshQuery, dtQueryFilter
 #include "engine/core/Math.h"
 
+// Recast's build results, handed from the pipeline to the Detour side (Recast.h).
+struct rcConfig;
+struct rcPolyMesh;
+struct rcPolyMeshDetail;
+
 namespace engine {
 
 class NavAgent;
@@ -95,6 +100,10 @@ private:
     bool IsMeshCurrent() const;
     void Rebuild();
     bool BuildMesh();
+    // The Detour mesh and its query object from Recast's polygons; false with the failed step
+    // named in `failedStep`, and no mesh kept.
+    bool CreateDetourMesh(const rcPolyMesh& polys, const rcPolyMeshDetail& detail,
+                          const rcConfig& config, const char*& failedStep);
     bool CreateCrowd(int capacity, float maxRadius);
     void ReleaseMesh();
     void LabelIslands();

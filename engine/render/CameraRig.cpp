@@ -11,7 +11,7 @@
 namespace engine {
 
 CameraRig::CameraRig(Runtime& runtime) : runtime(runtime) {
-    runtime.AddPhaseHandler(FramePhase::AdEvents, [this] { Apply(); });
+    runtime.AddPhaseHandler(FramePhase::CameraRig, [this] { Apply(); });
 }
 
 VirtualCamera* CameraRig::LiveCamera() const {

@@ -1,9 +1,9 @@
 // The virtual camera rig: picks the live virtual camera and moves the main camera onto it,
 // with an eased blend of position and rotation when the live camera changes (a cut on the
-// first frame, or when the main camera changed). Runs after every late update (in the last
-// phase before drawing, so the interface's world anchors see the placed camera too), so a
-// virtual camera that follows the player is seen where it ended up. Without any live virtual
-// camera the main camera keeps its own transform.
+// first frame, or when the main camera changed). Runs in FramePhase::CameraRig, right after
+// every late update, so a virtual camera that follows the player is seen where it ended up,
+// and before drawing, so the interface's world anchors see the placed camera too. Without any
+// live virtual camera the main camera keeps its own transform.
 //
 // The live camera: of the active, enabled virtual cameras, the one enabled in the latest
 // frame; among those enabled in the same frame, the highest priority; then the one enabled

@@ -33,6 +33,46 @@ int ShadowMapSizeFor(int width, int height, int largest) {
     return size;
 }
 
+// What picks the levels of detail for copies seen through `camera`.
+DetailView DetailViewOf(const Camera& camera) {
+    DetailView detail;
+    detail.view = camera.ViewMatrix();
+    detail.screenShareOfMetreAtOne =
+        1.0f / (2.0f * std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f));
+    return detail;
+}
+
+// The scene's sun: the first active light, or the default one.
+DirectionalLight::Settings FirstActiveLight(const std::vector<DirectionalLight*>& lights) {
+    for (const DirectionalLight* candidate : lights) {
+        if (!candidate->IsDestroyed() && candidate->Owner().ActiveInHierarchy()) {
+            return candidate->CurrentSettings();
+        }
+    }
+    return DirectionalLight::Default();
+}
+
+// The shadow map fitted around the drawn scene's box [sceneMin, sceneMax] as the camera sees
+// it, at about a texel per pixel of `target`; disabled when the light casts no shadow or the
+// map cannot be made.
+ShadowView FitFrameShadow(Renderer::Gpu& gpu, const Camera& camera,
+                          const DirectionalLight::Settings& light, const SceneTarget& target,
+                          Vector3 sceneMin, Vector3 sceneMax) {
+    if (!light.castShadows || light.shadowStrength <= 0.0f ||
+        !gpu.EnsureShadowMap(ShadowMapSizeFor(target.width, target.height, gpu.largestShadowMap))) {
+        return {};
+    }
+    return gpu.FitShadow(camera, light.direction, sceneMin, sceneMax);
+}
+
+// The frame with no camera to look through: the default background alone.
+void ClearToBackground(const SceneTarget& target) {
+    glViewport(0, 0, target.width, target.height);
+    const Color background = Camera::DefaultBackgroundColor();
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 }  // namespace
 
 void Renderer::Gpu::CheckErrors(const char* where) {
@@ -207,20 +247,16 @@ void Renderer::RemoveLight(DirectionalLight& light) {
     std::erase(lights, &light);
 }
 
+// ---- One frame ------------------------------------------------------------------------------
+// DrawFrame reads as the frame's order; each step below is one of its lines.
+
 void Renderer::DrawFrame() {
-    CameraRig& rig = runtime.GetService<CameraRig>();
     if (window == nullptr || !gpu) {
         return;
     }
-    const double now = PlatformWindow::MonotonicSeconds();
-    if (lastFrameStart > 0.0) {
-        frameMilliseconds = static_cast<float>((now - lastFrameStart) * 1000.0);
-    }
-    lastFrameStart = now;
-
+    MeasureFrameTime();
     const Vector2 windowSize = window->WindowSize();
-    rig.SetScreenSize(windowSize);
-    rig.Apply();  // a scene loaded this frame gets its camera placed before it is drawn
+    PlaceCamera(windowSize);
     if (!window->BeginDrawing()) {
         return;
     }
@@ -231,84 +267,98 @@ void Renderer::DrawFrame() {
         lastStats = stats;  // minimised
         return;
     }
-
-    // The scene may be drawn smaller and stretched onto the window; the interface always
-    // gets every pixel.
-    GLint windowFramebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &windowFramebuffer);
-    const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * renderScale)));
-    const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * renderScale)));
-    const bool scaled = (sceneWidth != width || sceneHeight != height) &&
-                        gpu->EnsureSceneTarget(sceneWidth, sceneHeight);
-    if (scaled) {
-        glBindFramebuffer(GL_FRAMEBUFFER, gpu->sceneFramebuffer);
-    }
-    const int drawWidth = scaled ? sceneWidth : width;
-    const int drawHeight = scaled ? sceneHeight : height;
-
+    const SceneTarget target = BindSceneTarget(width, height);
     if (const Camera* camera = Camera::Main()) {
-        DirectionalLight::Settings light = DirectionalLight::Default();
-        for (const DirectionalLight* candidate : lights) {
-            if (!candidate->IsDestroyed() && candidate->Owner().ActiveInHierarchy()) {
-                light = candidate->CurrentSettings();
-                break;
-            }
-        }
-        Vector3 sceneMin(0.0f);
-        Vector3 sceneMax(0.0f);
-        bool anything = false;
-        DetailView detail;
-        detail.view = camera->ViewMatrix();
-        detail.screenShareOfMetreAtOne =
-            1.0f /
-            (2.0f * std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f));
-        gpu->Gather(meshRenderers, detail, sceneMin, sceneMax, anything);
-        ShadowView shadow;
-        if (anything && light.castShadows && light.shadowStrength > 0.0f &&
-            gpu->EnsureShadowMap(ShadowMapSizeFor(drawWidth, drawHeight, gpu->largestShadowMap))) {
-            shadow = gpu->FitShadow(*camera, light.direction, sceneMin, sceneMax);
-        }
-        const Matrix4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-        gpu->Cull(Frustum::FromMatrix(viewProjection), shadow);
-        gpu->UploadInstances();
-        gpu->DrawShadowMap(shadow, stats);
-        gpu->DrawScene(*camera, light, shadow, shadowFilter, drawWidth, drawHeight, stats);
+        DrawSceneFrom(*camera, target, stats);
     } else {
-        // Nothing to look through: the interface alone, on the default background.
-        glViewport(0, 0, drawWidth, drawHeight);
-        const Color background = Camera::DefaultBackgroundColor();
-        glClearColor(background.r, background.g, background.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ClearToBackground(target);
     }
-    if (scaled) {
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
-        GLint sampleBuffers = 0;
-        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-        if (sampleBuffers == 0) {
-            // A blit is the cheapest stretch, where it is allowed.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu->sceneFramebuffer);
-            glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height,
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
-        } else {
-            gpu->DrawStretched(gpu->sceneColor, windowSize, width, height, stats);
-        }
+    if (target.scaled) {
+        StretchSceneOntoWindow(target, windowSize, width, height, stats);
     }
-
     gpu->DrawUi(CurrentUiDrawList(), windowSize, width, height, stats);
     if (statsOverlayVisible) {
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "draws %d (shadow %d, ui %d)  instances %d (shaded %d)  tris %lld  %.1f ms",
-                      lastStats.drawCalls, lastStats.shadowDrawCalls, lastStats.uiDrawCalls,
-                      lastStats.instances, lastStats.shadowedInstances,
-                      static_cast<long long>(lastStats.triangles),
-                      static_cast<double>(frameMilliseconds));
-        gpu->DrawOverlay(line, windowSize, width, height, stats);
+        DrawStatsOverlay(windowSize, width, height, stats);
     }
     window->EndDrawing();
     gpu->CheckErrors("drawing a frame");
     lastStats = stats;
+}
+
+void Renderer::MeasureFrameTime() {
+    const double now = PlatformWindow::MonotonicSeconds();
+    if (lastFrameStart > 0.0) {
+        frameMilliseconds = static_cast<float>((now - lastFrameStart) * 1000.0);
+    }
+    lastFrameStart = now;
+}
+
+void Renderer::PlaceCamera(Vector2 windowSize) {
+    CameraRig& rig = runtime.GetService<CameraRig>();
+    rig.SetScreenSize(windowSize);
+    rig.Apply();  // a scene loaded this frame gets its camera placed before it is drawn
+}
+
+SceneTarget Renderer::BindSceneTarget(int width, int height) {
+    // The scene may be drawn smaller and stretched onto the window; the interface always
+    // gets every pixel.
+    SceneTarget target;
+    GLint windowFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &windowFramebuffer);
+    target.windowFramebuffer = static_cast<GLuint>(windowFramebuffer);
+    const int scaledWidth = std::max(1, static_cast<int>(std::lround(width * renderScale)));
+    const int scaledHeight = std::max(1, static_cast<int>(std::lround(height * renderScale)));
+    target.scaled = (scaledWidth != width || scaledHeight != height) &&
+                    gpu->EnsureSceneTarget(scaledWidth, scaledHeight);
+    if (target.scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu->sceneFramebuffer);
+    }
+    target.width = target.scaled ? scaledWidth : width;
+    target.height = target.scaled ? scaledHeight : height;
+    return target;
+}
+
+void Renderer::DrawSceneFrom(const Camera& camera, const SceneTarget& target, RenderStats& stats) {
+    const DirectionalLight::Settings light = FirstActiveLight(lights);
+    Vector3 sceneMin(0.0f);
+    Vector3 sceneMax(0.0f);
+    bool anything = false;
+    gpu->Gather(meshRenderers, DetailViewOf(camera), sceneMin, sceneMax, anything);
+    const ShadowView shadow =
+        anything ? FitFrameShadow(*gpu, camera, light, target, sceneMin, sceneMax) : ShadowView{};
+    const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    gpu->Cull(Frustum::FromMatrix(viewProjection), shadow);
+    gpu->UploadInstances();
+    gpu->DrawShadowMap(shadow, stats);
+    gpu->DrawScene(camera, light, shadow, shadowFilter, target.width, target.height, stats);
+}
+
+void Renderer::StretchSceneOntoWindow(const SceneTarget& target, Vector2 windowSize, int width,
+                                      int height, RenderStats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.windowFramebuffer);
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers == 0) {
+        // A blit is the cheapest stretch, where it is allowed.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu->sceneFramebuffer);
+        glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, width, height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.windowFramebuffer);
+    } else {
+        gpu->DrawStretched(gpu->sceneColor, windowSize, width, height, stats);
+    }
+}
+
+void Renderer::DrawStatsOverlay(Vector2 windowSize, int width, int height, RenderStats& stats) {
+    // The last finished frame's figures: this frame's are still being counted.
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "draws %d (shadow %d, ui %d)  instances %d (shaded %d)  tris %lld  %.1f ms",
+                  lastStats.drawCalls, lastStats.shadowDrawCalls, lastStats.uiDrawCalls,
+                  lastStats.instances, lastStats.shadowedInstances,
+                  static_cast<long long>(lastStats.triangles),
+                  static_cast<double>(frameMilliseconds));
+    gpu->DrawOverlay(line, windowSize, width, height, stats);
 }
 
 bool Renderer::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {

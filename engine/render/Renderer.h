@@ -16,9 +16,11 @@
 
 namespace engine {
 
+class Camera;
 class DirectionalLight;
 class MeshRenderer;
 class PlatformWindow;
+struct SceneTarget;
 
 // What one frame asked of the GPU.
 struct RenderStats {
@@ -74,7 +76,17 @@ public:
     struct Gpu;  // the GL side; private to engine/render
 
 private:
+    // The steps of a frame, in the order DrawFrame takes them.
     void DrawFrame();
+    void MeasureFrameTime();  // wall time since the last draw, for the overlay
+    void PlaceCamera(Vector2 windowSize);
+    // Binds where the scene is drawn: the window, or the smaller target of the render scale.
+    SceneTarget BindSceneTarget(int width, int height);
+    // Gathers, fits the shadow, culls and draws the shadow map and the scene.
+    void DrawSceneFrom(const Camera& camera, const SceneTarget& target, RenderStats& stats);
+    void StretchSceneOntoWindow(const SceneTarget& target, Vector2 windowSize, int width,
+                                int height, RenderStats& stats);
+    void DrawStatsOverlay(Vector2 windowSize, int width, int height, RenderStats& stats);
     void ReleaseGpu();
 
     Runtime& runtime;

@@ -85,6 +85,15 @@ struct Frustum {
     bool IntersectsSphere(Vector3 centre, float radius) const;
 };
 
+// Where this frame's scene is drawn: the window's framebuffer, or the smaller scene target of
+// the render scale, stretched onto the window afterwards.
+struct SceneTarget {
+    GLuint windowFramebuffer = 0;  // bound when the frame began
+    int width = 0;                 // pixels the scene is drawn at
+    int height = 0;
+    bool scaled = false;  // drawn into Gpu::sceneFramebuffer
+};
+
 struct ShadowView {
     bool enabled = false;
     Matrix4 viewProjection{1.0f};  // world to the light's clip space

@@ -25,6 +25,9 @@ TEST(CommandLine, RefusesUnknownAndMalformedFlags) {
         {{"--headless", "--frames", "-1"}, "--frames needs"},
         {{"--headless", "--frames", "5x"}, "--frames needs"},
         {{"--headless", "--seconds", "nan"}, "--seconds needs"},
+        {{"--headless", "--seconds", "1e9"}, ""},
+        {{"--headless", "--seconds", "1e300"}, "--seconds needs"},
+        {{"--headless", "--seconds", "1000000001"}, "--seconds needs"},
         {{"--headless", "--frames", "1", "--seconds", "1"}, "not both"},
         {{"--scene", "-2"}, "--scene needs"},
         {{"--report", "xml"}, "--report takes one format"},
@@ -76,6 +79,8 @@ TEST(Executable, HeadlessRunEndsWithTheJsonReportAndKeepsTheMoney) {
 
     std::string usage;
     EXPECT_EQ(RunGame("--bogus", usage), 2);
+    EXPECT_EQ(RunGame("--headless --seconds 1e300 --data-dir " + data.Path(), usage), 2)
+        << "a run too long to count its frames is refused, not wrapped to negative frames";
     EXPECT_EQ(RunGame("--headless --scene 99 --data-dir " + data.Path(), usage), 2);
     EXPECT_EQ(RunGame("--check-content", usage), 0) << usage;
 }

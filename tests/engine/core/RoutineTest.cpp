@@ -137,18 +137,39 @@ TEST_F(RoutineTest, RoutineEndsWithItsOwnersDeactivationOrDestruction) {
     EXPECT_EQ(steps, 6) << "reactivating does not bring a routine back";
 }
 
-TEST_F(RoutineTest, RoutineThatDestroysItsOwnerStopsSafely) {
-    Host& host = MakeHost();
-    int after = 0;
-    host.StartRoutine([](Host* host, int* after) -> Routine {
-        co_await NextFrame();
-        host->Owner().SetActive(false);  // stops this very routine while it runs
-        ++*after;
-        co_await NextFrame();
-        ++*after;
-    }(&host, &after));
-    StepFrames(3);
-    EXPECT_EQ(after, 1);
+// Counts how often the routine frame holding it was freed.
+struct FreedCounter {
+    int* freed;
+    ~FreedCounter() { ++*freed; }
+};
+
+TEST_F(RoutineTest, RoutineThatDestroysOrDeactivatesItsOwnerStopsSafely) {
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroys its owner" : "deactivates its owner");
+        Host& host = MakeHost();
+        const Ref<Host> hostRef(host);
+        int after = 0;
+        int freed = 0;
+        host.StartRoutine([](Host* host, bool destroy, int* after, int* freed) -> Routine {
+            FreedCounter counter{freed};
+            co_await NextFrame();
+            if (destroy) {
+                Destroy(host->Owner());
+            } else {
+                host->Owner().SetActive(false);
+            }
+            ++*after;  // this step still runs to its end
+            co_await NextFrame();
+            ++*after;  // never: its owner has left
+        }(&host, destroy, &after, &freed));
+        StepFrames(1);
+        EXPECT_EQ(after, 1);
+        EXPECT_EQ(freed, 1) << "the routine is freed by the end of the frame that ended it";
+        EXPECT_EQ(hostRef.Get() == nullptr, destroy);
+        StepFrames(3);
+        EXPECT_EQ(after, 1) << "it never resumes";
+        EXPECT_EQ(freed, 1);
+    }
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {

@@ -1,13 +1,23 @@
 // The behaviour lifecycle and the frame order.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Event.h"
 #include "engine/core/Runtime.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavWalkable.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Ui.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -17,6 +27,51 @@ namespace {
 std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;
     return journal;
+}
+
+// What the real engine services leave behind that no hook reports: looked at before every
+// journal line, so each service's effect lands between the lines of the steps around it.
+class ServiceWatch {
+public:
+    ServiceWatch(SceneObject& walker, SceneObject& camera)
+        : walker(walker),
+          camera(camera),
+          walkerAt(Position(walker)),
+          cameraAt(Position(camera)),
+          layouts(Ui::LayoutPass()) {}
+    void Look() {
+        Notice("agent moved", walkerAt, Position(walker));
+        Notice("camera placed", cameraAt, Position(camera));
+        if (Ui::LayoutPass() != layouts) {
+            layouts = Ui::LayoutPass();
+            Journal().push_back("ui laid out");
+        }
+    }
+
+private:
+    static Vector3 Position(SceneObject& object) { return object.GetTransform().Position(); }
+    static void Notice(const char* what, Vector3& last, Vector3 now) {
+        if (now != last) {
+            last = now;
+            Journal().push_back(what);
+        }
+    }
+    SceneObject& walker;
+    SceneObject& camera;
+    Vector3 walkerAt;
+    Vector3 cameraAt;
+    uint64_t layouts;
+};
+ServiceWatch*& Watch() {
+    static ServiceWatch* watch = nullptr;
+    return watch;
+}
+
+void Write(const std::string& line) {
+    if (Watch() != nullptr) {
+        Watch()->Look();
+    }
+    Journal().push_back(line);
 }
 
 // Writes every hook it receives, prefixed with its object's name, into the journal.
@@ -29,10 +84,12 @@ public:
     void Start() override { Note("start"); }
     void Update() override { Note("update"); }
     void LateUpdate() override { Note("late"); }
+    void OnTriggerEnter(Collider&) override { Note("trigger"); }
+    void OnAnimatorIK(int) override { Note("ik"); }
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }
     void OnApplicationPause(bool paused) override { Note(paused ? "pause" : "resume"); }
-    void Note(const std::string& hook) { Journal().push_back(Owner().Name() + ":" + hook); }
+    void Note(const std::string& hook) { Write(Owner().Name() + ":" + hook); }
 };
 STACKSERVE_REGISTER_COMPONENT(Recorder);
 
@@ -42,6 +99,10 @@ protected:
         EngineFixture::SetUp();
         Journal().clear();
     }
+    void TearDown() override {
+        Watch() = nullptr;  // a failed assertion may leave the test before it lets go
+        EngineFixture::TearDown();
+    }
     std::vector<std::string> TakeJournal() {
         std::vector<std::string> taken;
         taken.swap(Journal());
@@ -50,17 +111,43 @@ protected:
 };
 
 TEST_F(RuntimeTest, FrameRunsItsStepsInTheDocumentedOrder) {
-    Runtime& rt = *runtime;
-    rt.AddPhaseHandler(FramePhase::PlatformEvents, [] { Journal().push_back("events"); });
-    rt.AddPhaseHandler(FramePhase::Physics, [] { Journal().push_back("physics"); });
-    rt.AddPhaseHandler(FramePhase::Navigation, [] { Journal().push_back("navigation"); });
-    rt.AddPhaseHandler(FramePhase::Tweens, [] { Journal().push_back("tweens"); });
-    rt.AddPhaseHandler(FramePhase::Animation, [] { Journal().push_back("animation"); });
-    rt.AddPhaseHandler(FramePhase::AdEvents, [] { Journal().push_back("ads"); });
-    rt.AddPhaseHandler(FramePhase::Draw, [] { Journal().push_back("draw"); });
+    UseContent({"Main"});
+    WriteContent("animations/Still.json",
+                 R"({"initialState": "Idle", "states": {"Idle": {"clip": {"length": 1}}}})");
+    // A mark at the head of every phase, added before any service exists: each service's own
+    // handler then runs after the mark of the phase it joined, and its effect shows up after
+    // that mark and before the next one.
+    const std::pair<FramePhase, const char*> marks[] = {
+        {FramePhase::PlatformEvents, "events"}, {FramePhase::Physics, "physics"},
+        {FramePhase::Navigation, "navigation"}, {FramePhase::Tweens, "tweens"},
+        {FramePhase::Animation, "animation"},   {FramePhase::CameraRig, "camera rig"},
+        {FramePhase::AdEvents, "ads"},          {FramePhase::Draw, "draw"}};
+    static_assert(std::size(marks) == FramePhaseCount, "a mark for every phase");
+    for (const auto& [phase, mark] : marks) {
+        runtime->AddPhaseHandler(phase, [mark] { Write(mark); });
+    }
+
+    // The real services, each with something to do from the second frame on.
+    SceneObject& floor = SceneObject::Create("floor");
+    floor.GetTransform().SetPosition(Vector3(0.0f, -0.1f, 0.0f));
+    floor.AddComponent<NavWalkable>().size = Vector3(20.0f, 0.2f, 20.0f);
+    NavAgent& walker = SceneObject::Create("walker").AddComponent<NavAgent>();
+    SceneObject& camera = SceneObject::Create("camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<Camera>();
+    runtime->GetService<Ui>();
+    StepFrames(1);  // the navigation mesh is built and the walker stands on it
+    ASSERT_TRUE(walker.SetDestination(Vector3(5.0f, 0.0f, 0.0f)));
+    VirtualCamera& view = SceneObject::Create("view").AddComponent<VirtualCamera>();
+    view.GetTransform().SetPosition(Vector3(0.0f, 6.0f, -8.0f));
+    view.blendSeconds = 0.0f;
 
     SceneObject& object = SceneObject::Create("a");
+    object.AddComponent<BoxCollider>().isTrigger = true;
+    object.AddComponent<Animator>().SetController("Still");
     Recorder& recorder = object.AddComponent<Recorder>();
+    SceneObject::Create("visitor").AddComponent<BoxCollider>();
+    Tweens::Move(object, Vector3(0.0f, 1.0f, 0.0f), 0.001f).OnComplete([] { Write("tween done"); });
     recorder.StartRoutine([](Recorder* self) -> Routine {
         while (true) {
             co_await NextFrame();
@@ -70,20 +157,29 @@ TEST_F(RuntimeTest, FrameRunsItsStepsInTheDocumentedOrder) {
     recorder.Invoke("late-call", 0.0f, [&] { recorder.Note("delayed"); });
     SceneObject& doomed = SceneObject::Create("doomed");
     doomed.AddComponent<Recorder>();
+    ServiceWatch watch(walker.Owner(), camera);
+    Watch() = &watch;
     TakeJournal();
 
     StepFrames(1);
-    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{
-                                 "events", "a:start", "doomed:start", "physics", "navigation",
-                                 "a:update", "doomed:update", "a:routine", "a:delayed", "tweens",
-                                 "animation", "a:late", "doomed:late", "ads", "draw"}));
+    watch.Look();
+    EXPECT_EQ(TakeJournal(),
+              (std::vector<std::string>{"events",        "a:start",    "doomed:start",  "physics",
+                                        "a:trigger",     "navigation", "agent moved",   "a:update",
+                                        "doomed:update", "a:routine",  "a:delayed",     "tweens",
+                                        "tween done",    "animation",  "a:ik",          "a:late",
+                                        "doomed:late",   "camera rig", "camera placed", "ads",
+                                        "draw",          "ui laid out"}));
 
     Destroy(doomed);
     StepFrames(1);
+    watch.Look();
+    Watch() = nullptr;
     EXPECT_EQ(TakeJournal(),
-              (std::vector<std::string>{"events", "physics", "navigation", "a:update", "a:routine",
-                                        "tweens", "animation", "a:late", "ads", "doomed:disable",
-                                        "doomed:destroy", "draw"}));
+              (std::vector<std::string>{"events", "physics", "navigation", "agent moved",
+                                        "a:update", "a:routine", "tweens", "animation", "a:ik",
+                                        "a:late", "camera rig", "ads", "doomed:disable",
+                                        "doomed:destroy", "draw", "ui laid out"}));
 }
 
 TEST_F(RuntimeTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForFirstActivation) {

@@ -119,13 +119,16 @@ TEST_F(PlayerControllerTest, HandsRiseAt3Point5PerSecondWhileCarryingAndTheCamer
     engine::Animator& animator = *player->Owner().GetComponent<engine::Animator>();
     EXPECT_FLOAT_EQ(animator.GetIKPositionWeight(engine::AvatarIKGoal::LeftHand), 1.0f);
 
+    // Where the scene puts the camera, measured from the player's start at the origin.
+    const Vector3 sceneOffset(-6.0f, 10.0f, -6.0f);
     CameraController& camera = *engine::FindObjectOfType<CameraController>();
-    const Vector3 offset = camera.Offset();
+    const Vector3 start = Position();
     engine::Input::SetScriptedAxes(engine::Vector2(0.0f, 1.0f));
     StepFrames(30);
+    ASSERT_GT(glm::length(Position() - start), 1.0f) << "the player walked away";
     const Vector3 cameraAt = camera.GetTransform().Position();
-    const Vector3 expected = Position() + offset;
-    EXPECT_NEAR(glm::length(cameraAt - expected), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(cameraAt - (Position() + sceneOffset)), 0.0f, 1e-4f)
+        << "the camera keeps the offset it had at the start";
 }
 
 }  // namespace
