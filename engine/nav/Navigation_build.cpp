@@ -418,77 +418,6 @@ bool NavWorld::EnsureMesh() {
     return mesh != nullptr;
 }
 
-bool NavWorld::FindNearest(Vector3 point, dtPolyRef& ref, Vector3& nearest) const {
-    ref = 0;
-    if (!query) {
-        return false;
-    }
-    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
-        Log::Error(
-            "Navigation: asked for the mesh near a point that is not a number; check the "
-            "position or destination given.");
-        return false;
-    }
-    float center[3];
-    ToDetour(point, center);
-    float halfExtents[3] = {2.0f, 4.0f, 2.0f};
-    float found[3];
-    const float meshSpan = std::max({meshMax.x - meshMin.x, meshMax.z - meshMin.z, 1.0f});
-    const float reach = meshSpan + glm::length(point - (meshMin + meshMax) * 0.5f);
-    // Wider and wider, until the box covers the whole mesh from where the point is.
-    for (int widening = 0; widening < 24; ++widening) {
-        const dtStatus status = query->findNearestPoly(center, halfExtents, &filter, &ref, found);
-        if (dtStatusFailed(status)) {
-            Log::Error("Navigation: the nearest-point query failed near " +
-                       std::to_string(point.x) + ", " + std::to_string(point.z) + ".");
-            ref = 0;
-            return false;
-        }
-        if (ref != 0) {
-            nearest = FromDetour(found);
-            return true;
-        }
-        if (halfExtents[0] > reach) {
-            break;
-        }
-        for (float& extent : halfExtents) {
-            extent *= 2.0f;
-        }
-    }
-    return false;
-}
-
-int NavWorld::IslandOf(dtPolyRef ref) const {
-    if (ref == 0 || !mesh) {
-        return -1;
-    }
-    const unsigned int index = mesh->decodePolyIdPoly(ref);
-    return index < islandOfPoly.size() ? islandOfPoly[index] : -1;
-}
-
-bool NavWorld::FindNearestOnIsland(int island, Vector3 point, dtPolyRef& ref,
-                                   Vector3& nearest) const {
-    if (island < 0 || static_cast<size_t>(island) >= islands.size()) {
-        return false;
-    }
-    float at[3];
-    ToDetour(point, at);
-    float best = -1.0f;
-    for (dtPolyRef candidate : islands[static_cast<size_t>(island)]) {
-        float closest[3];
-        if (dtStatusFailed(query->closestPointOnPoly(candidate, at, closest, nullptr))) {
-            continue;
-        }
-        const float distance = dtVdistSqr(at, closest);
-        if (best < 0.0f || distance < best) {
-            best = distance;
-            ref = candidate;
-            nearest = FromDetour(closest);
-        }
-    }
-    return best >= 0.0f;
-}
-
 // ---- Building -------------------------------------------------------------------------------
 
 void NavWorld::ReleaseMesh() {
@@ -526,40 +455,6 @@ void NavWorld::Rebuild() {
     if (BuildMesh()) {
         LabelIslands();
         CreateCrowd(InitialCrowdCapacity, InitialCrowdRadius);
-    }
-}
-
-void NavWorld::LabelIslands() {
-    const dtNavMesh& navMesh = *mesh;
-    const dtMeshTile* tile = navMesh.getTile(0);  // the whole mesh is one tile
-    if (tile == nullptr || tile->header == nullptr) {
-        return;
-    }
-    const dtPolyRef base = navMesh.getPolyRefBase(tile);
-    islandOfPoly.assign(static_cast<size_t>(tile->header->polyCount), -1);
-    std::vector<unsigned int> open;
-    for (size_t seed = 0; seed < islandOfPoly.size(); ++seed) {
-        if (islandOfPoly[seed] >= 0) {
-            continue;
-        }
-        const int island = static_cast<int>(islands.size());
-        islands.emplace_back();
-        islandOfPoly[seed] = island;
-        open.push_back(static_cast<unsigned int>(seed));
-        while (!open.empty()) {
-            const unsigned int index = open.back();
-            open.pop_back();
-            islands.back().push_back(base | static_cast<dtPolyRef>(index));
-            for (unsigned int link = tile->polys[index].firstLink; link != DT_NULL_LINK;
-                 link = tile->links[link].next) {
-                const dtPolyRef neighbour = tile->links[link].ref;
-                const unsigned int next = navMesh.decodePolyIdPoly(neighbour);
-                if (neighbour != 0 && next < islandOfPoly.size() && islandOfPoly[next] < 0) {
-                    islandOfPoly[next] = island;
-                    open.push_back(next);
-                }
-            }
-        }
     }
 }
 
