@@ -5,10 +5,24 @@
 #include <filesystem>
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
+
+namespace {
+
+// For the content checker: every graph file, whether an animator names it or not.
+void CheckGraphFile(const std::string& name, const std::string& path,
+                    std::vector<std::string>& errors) {
+    AnimationGraph::LoadFile(name, path, errors);
+}
+
+[[maybe_unused]] const bool GraphsChecked =
+    ContentLibrary::RegisterAssetFolder("animations", &CheckGraphFile);
+
+}  // namespace
 
 const AnimationGraph* AnimationGraph::FindAsset(const std::string& name) {
     if (!Runtime::Exists()) {

@@ -72,6 +72,8 @@ public:
                                                  std::string_view text,
                                                  std::vector<std::string>& errors);
     // Reads every graph under <contentDirectory>/animations without caching; all errors found.
+    // The content checker (ContentLibrary::CheckAll) reads this folder already: use this one
+    // only to check graphs alone.
     static std::vector<std::string> CheckAll(const std::string& contentDirectory);
 
     const std::string& Name() const { return name; }

@@ -231,9 +231,12 @@ void ReadClip(GraphReader& reader, const json& clip, const std::string& key, Ani
 }
 
 void ReadStates(GraphReader& reader, const json& list, std::vector<AnimationState>& out) {
-    if (!list.is_object() || list.empty()) {
-        reader.Error("states",
-                     "expected an object of at least one state by name, got " + Kind(list));
+    if (!list.is_object()) {
+        reader.Error("states", "expected an object of states by name, got " + Kind(list));
+        return;
+    }
+    if (list.empty()) {
+        reader.Error("states", "a graph needs at least one state; none is listed");
         return;
     }
     for (const auto& [name, entry] : list.items()) {

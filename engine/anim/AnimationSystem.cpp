@@ -19,7 +19,7 @@ void AnimationSystem::Remove(Animator& animator) {
 }
 
 const AnimationGraph* AnimationSystem::FindGraph(const std::string& name) {
-    const ContentLibrary* library = ContentLibrary::Active();
+    ContentLibrary* library = ContentLibrary::Active();
     if (library == nullptr) {
         Log::Error("Animation graph '" + name +
                    "' cannot be loaded: no content library is open. Open the content first.");
@@ -38,9 +38,7 @@ const AnimationGraph* AnimationSystem::FindGraph(const std::string& name) {
     } else {
         graph = AnimationGraph::LoadFile(name, path, errors);
     }
-    for (const std::string& error : errors) {
-        Log::Error(error);
-    }
+    library->ReportAssetErrors(errors);
     const AnimationGraph* result = graph.get();
     graphs.emplace(path, std::move(graph));  // a broken file is remembered too: one report
     return result;

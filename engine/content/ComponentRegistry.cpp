@@ -1,6 +1,11 @@
 #include "engine/content/ComponentRegistry.h"
 
+#include <cxxabi.h>  // required for: abi::__cxa_demangle
+
 #include <cassert>
+#include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace engine {
 
@@ -25,13 +30,33 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+// "game::Unlockable" from the compiler's mangled name, kept for the process's life.
+std::string_view ClassNameOf(std::type_index type) {
+    static std::map<std::type_index, std::string> names;
+    if (auto found = names.find(type); found != names.end()) {
+        return found->second;
+    }
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    if (name.find('<') == std::string::npos) {
+        if (size_t scope = name.rfind("::"); scope != std::string::npos) {
+            name.erase(0, scope + 2);
+        }
+    }
+    return names.emplace(type, std::move(name)).first->second;
+}
+}  // namespace
+
 std::string_view ComponentRegistry::NameOf(std::type_index type) {
     for (const Entry& entry : Entries()) {
         if (entry.type == type) {
             return entry.name;
         }
     }
-    return "?";
+    return ClassNameOf(type);
 }
 
 const std::vector<ComponentRegistry::Entry>& ComponentRegistry::All() {

@@ -28,7 +28,9 @@ public:
     }
     static void Register(std::string name, std::type_index type, Factory factory);
     static const Entry* Find(std::string_view name);
-    static std::string_view NameOf(std::type_index type);  // "?" for unregistered types
+    // The name content uses for the type; for a type content cannot name (an abstract base
+    // such as a purchase) its C++ class name without namespaces, so messages still read.
+    static std::string_view NameOf(std::type_index type);
     template <class T>
     static std::string_view NameOf() {
         return NameOf(typeid(T));

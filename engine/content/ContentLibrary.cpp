@@ -1,10 +1,11 @@
-// Reading the content folder: build list, scenes and templates.
+// Reading the content folder: build list, scenes and templates, and checking all of it.
 #include "engine/content/ContentLibrary.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/content/ObjectBuilder.h"
 #include "engine/core/Layers.h"
@@ -62,13 +63,6 @@ ContentLibrary::~ContentLibrary() {
 
 ContentLibrary* ContentLibrary::Active() {
     return LiveLibraries().empty() ? nullptr : LiveLibraries().back();
-}
-
-void ContentLibrary::ReportErrors(const std::vector<std::string>& errors) {
-    lastErrors = errors;
-    for (const std::string& error : errors) {
-        Log::Error(error);
-    }
 }
 
 bool ContentLibrary::LoadBuildList() {
@@ -137,7 +131,10 @@ bool ContentLibrary::IsKnownTag(std::string_view tag) const {
 }
 
 bool ContentLibrary::BuildScene(int buildIndex, Scene& scene) {
-    const std::string path = directory + "/scenes/" + SceneName(buildIndex) + ".json";
+    return BuildSceneFile(directory + "/scenes/" + SceneName(buildIndex) + ".json", scene);
+}
+
+bool ContentLibrary::BuildSceneFile(const std::string& path, Scene& scene) {
     std::vector<std::string> errors;
     json description = ReadJsonFile(path, errors);
     ObjectBuilder builder(*this, path);
@@ -156,6 +153,7 @@ bool ContentLibrary::BuildScene(int buildIndex, Scene& scene) {
                     builder.Build(object, nullptr, "", ReferenceBase{&scene, nullptr});
                 }
                 builder.ResolveReferences();
+                builder.ValidateBehaviours();
             } catch (const json::exception& error) {
                 // A value the checks above let through; reported, never a crash.
                 errors.push_back(path + ": unreadable content: " + error.what());
@@ -170,6 +168,49 @@ bool ContentLibrary::BuildScene(int buildIndex, Scene& scene) {
     return true;
 }
 
+// ---- Templates ------------------------------------------------------------------------------
+
+namespace {
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+// A template file's JSON with its top level checked and its "name" set to the file's name;
+// null when `errors` received a line.
+json ReadTemplateFile(const std::string& name, const std::string& path,
+                      std::vector<std::string>& errors) {
+    if (!IsPlainFileName(name)) {
+        errors.push_back(path + ": a template name cannot be empty or contain path separators");
+        return nullptr;
+    }
+    json root = ReadJsonFile(path, errors);
+    if (!errors.empty()) {
+        return nullptr;
+    }
+    if (!root.is_object()) {
+        errors.push_back(path + ": a template must be one JSON object describing an object");
+        return nullptr;
+    }
+    const auto given = root.find("name");
+    if (given != root.end() && (!given->is_string() || given->get<std::string>() != name)) {
+        errors.push_back(path + ": (top): name: must be '" + name +
+                         "', the template's file name (items are pooled by that name)");
+        return nullptr;
+    }
+    if (root.contains("template")) {
+        errors.push_back(path +
+                         ": (top): template: a template file describes an object "
+                         "of its own; nest instances as children");
+        return nullptr;
+    }
+    root["name"] = name;
+    return root;
+}
+
+}  // namespace
+
 TemplateRef ContentLibrary::FindTemplate(const std::string& name) {
     if (auto found = templates.find(name); found != templates.end()) {
         return TemplateRef(found->second.get());
@@ -177,55 +218,44 @@ TemplateRef ContentLibrary::FindTemplate(const std::string& name) {
     if (brokenTemplates.contains(name)) {
         return TemplateRef();
     }
-    std::vector<std::string> errors;
     const std::string path = directory + "/templates/" + name + ".json";
-    if (std::find(loadingTemplates.begin(), loadingTemplates.end(), name) !=
-        loadingTemplates.end()) {
-        errors.push_back(path + ": the template contains itself");
-        brokenTemplates[name] = errors;
-        ReportErrors(errors);
-        return TemplateRef();
-    }
-    if (name.find_first_of("/\\") != std::string::npos || name == ".." || name == ".") {
-        errors.push_back(path + ": a template name cannot contain path separators");
-    }
-    json root = errors.empty() ? ReadJsonFile(path, errors) : json();
-    if (errors.empty()) {
-        if (!root.is_object()) {
-            errors.push_back(path + ": a template must be one JSON object describing an object");
-        } else if (root.contains("name") &&
-                   (!root["name"].is_string() || root["name"].get<std::string>() != name)) {
-            errors.push_back(path + ": (top): name: must be '" + name +
-                             "', the template's file name (items are pooled by that name)");
-        } else if (root.contains("template")) {
-            errors.push_back(path +
-                             ": (top): template: a template file describes an object "
-                             "of its own; nest instances as children");
-        } else {
-            root["name"] = name;
-        }
-    }
-    if (!errors.empty()) {
-        brokenTemplates[name] = errors;
-        ReportErrors(errors);
-        return TemplateRef();
+    const bool alreadyLoading =
+        std::find(loadingTemplates.begin(), loadingTemplates.end(), name) != loadingTemplates.end();
+    if (alreadyLoading) {
+        return RejectTemplate(name, {path + ": the template contains itself"});
     }
 
+    std::vector<std::string> errors;
+    json root = ReadTemplateFile(name, path, errors);
+    if (!errors.empty()) {
+        return RejectTemplate(name, std::move(errors));
+    }
     auto description = std::make_unique<Template::Description>();
     description->root = std::move(root);
     auto created = std::make_unique<Template>(name, path, *this, std::move(description));
 
-    // Check it now by building a copy that never starts, so content errors show at load time.
     loadingTemplates.push_back(name);
+    errors = CheckTemplateByBuilding(*created);
+    loadingTemplates.pop_back();
+    if (!errors.empty()) {
+        return RejectTemplate(name, std::move(errors));
+    }
+    const Template* stored = created.get();
+    templates[name] = std::move(created);
+    return TemplateRef(stored);
+}
+
+std::vector<std::string> ContentLibrary::CheckTemplateByBuilding(const Template& candidate) {
     Runtime& runtime = Runtime::Current();
     Scene scratch("TemplateCheck", -1);
-    ObjectBuilder builder(*this, path);
+    ObjectBuilder builder(*this, candidate.File());
     {
         Runtime::BuildScope scope(runtime);
         Scene* previous = runtime.SetBuildTarget(&scratch);
         try {
-            builder.BuildTemplate(*created, nullptr, "");
+            builder.BuildTemplate(candidate, nullptr, "");
             builder.ResolveReferences();
+            builder.ValidateBehaviours();
         } catch (const json::exception& error) {
             builder.AddError("", std::string("unreadable content: ") + error.what());
         }
@@ -234,48 +264,137 @@ TemplateRef ContentLibrary::FindTemplate(const std::string& name) {
     while (scratch.RootCount() > 0) {
         runtime.DiscardUnstartedTree(scratch.TakeRoot(scratch.GetRoot(0)));
     }
-    loadingTemplates.pop_back();
-    if (!builder.Errors().empty()) {
-        brokenTemplates[name] = builder.Errors();
-        ReportErrors(builder.Errors());
-        return TemplateRef();
+    return builder.Errors();
+}
+
+TemplateRef ContentLibrary::RejectTemplate(const std::string& name,
+                                           std::vector<std::string> errors) {
+    ReportErrors(errors);
+    // Appended: a template that contains itself fails twice, inner and outer load.
+    std::vector<std::string>& kept = brokenTemplates[name];
+    kept.insert(kept.end(), errors.begin(), errors.end());
+    return TemplateRef();
+}
+
+// ---- The content checker --------------------------------------------------------------------
+
+namespace {
+
+std::map<std::string, ContentLibrary::AssetCheck>& AssetFolders() {
+    static std::map<std::string, ContentLibrary::AssetCheck> folders;
+    return folders;
+}
+
+// The names of the .json files directly in `folder`, sorted; a folder that does not exist has
+// none, one that cannot be listed is an error.
+std::vector<std::string> JsonFileNames(const std::string& folder,
+                                       std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code status;
+    for (fs::directory_iterator entry(folder, status), end; !status && entry != end;
+         entry.increment(status)) {
+        if (entry->path().extension() == ".json") {
+            names.push_back(entry->path().stem().string());
+        }
     }
-    const Template* stored = created.get();
-    templates[name] = std::move(created);
-    return TemplateRef(stored);
+    if (status && status != std::errc::no_such_file_or_directory) {
+        errors.push_back(folder + ": cannot be listed: " + status.message());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+bool ContentLibrary::RegisterAssetFolder(std::string folder, AssetCheck check) {
+    AssetFolders()[std::move(folder)] = check;
+    return true;
+}
+
+void ContentLibrary::Report(const std::string& error) {
+    if (!checking) {
+        Log::Error(error);
+        return;
+    }
+    if (checkSeen.insert(error).second) {
+        Log::Error(error);
+        checkErrors.push_back(error);
+    }
+}
+
+void ContentLibrary::ReportErrors(const std::vector<std::string>& errors) {
+    lastErrors = errors;
+    for (const std::string& error : errors) {
+        Report(error);
+    }
+}
+
+void ContentLibrary::ReportAssetErrors(const std::vector<std::string>& errors) {
+    for (const std::string& error : errors) {
+        Report(error);
+    }
 }
 
 std::vector<std::string> ContentLibrary::CheckAll() {
-    std::vector<std::string> all;
+    checking = true;
+    checkErrors.clear();
+    checkSeen.clear();
+    // Assets and templates first, so a broken file is read before the lines it causes.
+    CheckAssetFolders();
+    CheckTemplateFiles();
+    CheckSceneFiles();
+    checking = false;
+    checkSeen.clear();
+    return std::exchange(checkErrors, {});
+}
+
+void ContentLibrary::CheckAssetFolders() {
+    for (const auto& [folder, check] : AssetFolders()) {
+        std::vector<std::string> errors;
+        const std::string folderPath = directory + "/" + folder;
+        for (const std::string& name : JsonFileNames(folderPath, errors)) {
+            check(name, folderPath + "/" + name + ".json", errors);
+        }
+        ReportAssetErrors(errors);
+    }
+}
+
+void ContentLibrary::CheckTemplateFiles() {
+    std::vector<std::string> errors;
+    for (const std::string& name : JsonFileNames(directory + "/templates", errors)) {
+        if (!FindTemplate(name)) {
+            // Reported when it first failed, maybe before this check began: counted here.
+            for (const std::string& error : brokenTemplates[name]) {
+                Report(error);
+            }
+        }
+    }
+    ReportAssetErrors(errors);
+}
+
+void ContentLibrary::CheckSceneFiles() {
+    std::vector<std::string> errors;
+    std::vector<std::string> files = sceneNames;
+    for (std::string& name : JsonFileNames(directory + "/scenes", errors)) {
+        if (std::find(sceneNames.begin(), sceneNames.end(), name) == sceneNames.end()) {
+            files.push_back(std::move(name));  // not in the build yet, checked all the same
+        }
+    }
+    ReportAssetErrors(errors);
     Runtime& runtime = Runtime::Current();
-    for (int index = 0; index < SceneCount(); ++index) {
-        Scene scratch(SceneName(index), index);
-        bool built;
+    for (const std::string& name : files) {
+        Scene scratch(name, BuildIndexOf(name));
         {
             Runtime::BuildScope scope(runtime);
             Scene* previous = runtime.SetBuildTarget(&scratch);
-            built = BuildScene(index, scratch);
+            BuildSceneFile(directory + "/scenes/" + name + ".json", scratch);
             runtime.SetBuildTarget(previous);
         }
         while (scratch.RootCount() > 0) {
             runtime.DiscardUnstartedTree(scratch.TakeRoot(scratch.GetRoot(0)));
         }
-        if (!built) {
-            all.insert(all.end(), lastErrors.begin(), lastErrors.end());
-        }
     }
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory + "/templates", error)) {
-        if (entry.path().extension() != ".json") {
-            continue;
-        }
-        const std::string name = entry.path().stem().string();
-        if (!FindTemplate(name)) {
-            const auto& errors = brokenTemplates[name];
-            all.insert(all.end(), errors.begin(), errors.end());
-        }
-    }
-    return all;
 }
 
 // ---- Instantiate ----------------------------------------------------------------------------
@@ -291,6 +410,7 @@ SceneObject* InstantiateAt(const TemplateRef& source, SceneObject* parent, const
     const Template& from = *source.Get();
     Runtime& runtime = Runtime::Current();
     ObjectBuilder builder(from.Library(), from.File());
+    builder.SkipValidation();
     SceneObject* root;
     {
         Runtime::BuildScope scope(runtime);

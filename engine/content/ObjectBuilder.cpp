@@ -6,6 +6,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
+#include "engine/content/Validation.h"
 #include "engine/core/Layers.h"
 
 namespace engine {
@@ -80,16 +81,20 @@ bool ReadColor(const json& value, Color& out) {
     return true;
 }
 
-// Sets a component's declared fields from one JSON object, checking names and types.
+// Sets a component's declared fields from one JSON object, checking names and types. Each
+// field found wrong is noted in `failedFields` (when given) for the behaviour's validation.
 class JsonFieldReader final : public FieldVisitor {
 public:
-    JsonFieldReader(ObjectBuilder& builder, const json& fields, std::string objectPath,
-                    std::string typeName, ReferenceBase base)
+    JsonFieldReader(ObjectBuilder& builder, const Component& owner, const json& fields,
+                    std::string objectPath, std::string typeName, ReferenceBase base,
+                    std::set<std::string, std::less<>>* failedFields)
         : builder(builder),
+          owner(owner),
           fields(fields),
           objectPath(std::move(objectPath)),
           typeName(std::move(typeName)),
-          base(base) {}
+          base(base),
+          failedFields(failedFields) {}
 
     void ReportUnknownFields() {
         for (const auto& [key, value] : fields.items()) {
@@ -101,10 +106,15 @@ public:
     }
 
     void Field(std::string_view name, bool& value) override {
-        if (const json* found = Take(name)) {
-            found->is_boolean() ? void(value = found->get<bool>())
-                                : Mismatch(name, *found, "a boolean");
+        const json* found = Take(name);
+        if (found == nullptr) {
+            return;
         }
+        if (!found->is_boolean()) {
+            Mismatch(name, *found, "a boolean");
+            return;
+        }
+        value = found->get<bool>();
     }
     void Field(std::string_view name, int32_t& value) override {
         if (const json* found = Take(name)) {
@@ -128,16 +138,26 @@ public:
         }
     }
     void Field(std::string_view name, float& value) override {
-        if (const json* found = Take(name)) {
-            found->is_number() ? void(value = found->get<float>())
-                               : Mismatch(name, *found, "a number");
+        const json* found = Take(name);
+        if (found == nullptr) {
+            return;
         }
+        if (!found->is_number()) {
+            Mismatch(name, *found, "a number");
+            return;
+        }
+        value = found->get<float>();
     }
     void Field(std::string_view name, std::string& value) override {
-        if (const json* found = Take(name)) {
-            found->is_string() ? void(value = found->get<std::string>())
-                               : Mismatch(name, *found, "a string");
+        const json* found = Take(name);
+        if (found == nullptr) {
+            return;
         }
+        if (!found->is_string()) {
+            Mismatch(name, *found, "a string");
+            return;
+        }
+        value = found->get<std::string>();
     }
     void Field(std::string_view name, Vector2& value) override {
         const json* found = Take(name);
@@ -223,6 +243,7 @@ protected:
         if (found == nullptr) {
             return;
         }
+        ReplaceEarlierValue(name);
         if (!found->is_string() && !found->is_null()) {
             Mismatch(name, *found, "an object path");
             return;
@@ -239,17 +260,20 @@ protected:
         if (found == nullptr) {
             return;
         }
+        ReplaceEarlierValue(name);
         if (!found->is_array()) {
             Mismatch(name, *found, "a list of object paths");
             return;
         }
         clear();
-        for (const json& element : *found) {
+        for (size_t index = 0; index < found->size(); ++index) {
+            const json& element = (*found)[index];
+            const std::string entryName = std::string(name) + "[" + std::to_string(index) + "]";
             if (!element.is_string() || element.get<std::string>().empty()) {
-                Mismatch(name, element, "an object path");
+                Mismatch(entryName, element, "an object path");
                 continue;
             }
-            Defer(name, element.get<std::string>(), componentType, append);
+            Defer(entryName, element.get<std::string>(), componentType, append);
         }
     }
     void EnumField(std::string_view name, int& value,
@@ -279,6 +303,7 @@ protected:
         if (found == nullptr) {
             return;
         }
+        ReplaceEarlierValue(name);
         if (!found->is_array()) {
             Mismatch(name, *found, "a list of objects");
             return;
@@ -289,11 +314,12 @@ protected:
             const std::string entryName =
                 typeName + "." + std::string(name) + "[" + std::to_string(index) + "]";
             if (!entry.is_object()) {
-                builder.AddError(objectPath,
-                                 entryName + ": expected an object, got " + JsonKind(entry));
+                Problem(std::string(name) + "[" + std::to_string(index) + "]",
+                        "expected an object, got " + JsonKind(entry));
                 continue;
             }
-            JsonFieldReader entryReader(builder, entry, objectPath, entryName, base);
+            JsonFieldReader entryReader(builder, owner, entry, objectPath, entryName, base,
+                                        failedFields);
             visit(index, entryReader);
             entryReader.ReportUnknownFields();
         }
@@ -344,7 +370,11 @@ private:
         return &*found;
     }
     void Problem(std::string_view name, const std::string& what) {
-        builder.AddError(objectPath, typeName + "." + std::string(name) + ": " + what);
+        const std::string field = typeName + "." + std::string(name);
+        builder.AddError(objectPath, field + ": " + what);
+        if (failedFields != nullptr) {
+            failedFields->insert(field);
+        }
     }
     void Mismatch(std::string_view name, const json& value, const std::string& expected) {
         Problem(name, "expected " + expected + ", got " + JsonKind(value));
@@ -365,16 +395,24 @@ private:
     }
     void Defer(std::string_view name, std::string path, std::string_view componentType,
                std::function<bool(SceneObject&)> assign) {
-        builder.AddPendingReference(
-            {builder.File() + ": " + objectPath + ": " + typeName + "." + std::string(name),
-             std::move(path), base, std::string(componentType), std::move(assign)});
+        const std::string field = typeName + "." + std::string(name);
+        builder.AddPendingReference({builder.File() + ": " + objectPath + ": " + field,
+                                     std::move(path), base, std::string(componentType),
+                                     std::move(assign), failedFields, field, &owner});
+    }
+    // An override's value replaces the template's: the template's references to this field
+    // are still waiting, and would set it afterwards (or write into a list since replaced).
+    void ReplaceEarlierValue(std::string_view name) {
+        builder.DropPendingReferences(owner, typeName + "." + std::string(name));
     }
 
     ObjectBuilder& builder;
+    const Component& owner;
     const json& fields;
     std::string objectPath;
     std::string typeName;
     ReferenceBase base;
+    std::set<std::string, std::less<>>* failedFields;
     std::set<std::string> seen;
 };
 
@@ -550,17 +588,25 @@ void ObjectBuilder::ApplyObjectKeys(const json& description, SceneObject& object
     Vector3 read;
     Transform& transform = object.GetTransform();
     if (auto position = description.find("position"); position != description.end()) {
-        ReadVector3(*position, read) ? transform.SetLocalPosition(read)
-                                     : AddError(path, "position: expected a list of 3 numbers");
+        if (ReadVector3(*position, read)) {
+            transform.SetLocalPosition(read);
+        } else {
+            AddError(path, "position: expected a list of 3 numbers");
+        }
     }
     if (auto rotation = description.find("rotation"); rotation != description.end()) {
-        ReadVector3(*rotation, read)
-            ? transform.SetLocalEulerAngles(read)
-            : AddError(path, "rotation: expected a list of 3 angles in degrees");
+        if (ReadVector3(*rotation, read)) {
+            transform.SetLocalEulerAngles(read);
+        } else {
+            AddError(path, "rotation: expected a list of 3 angles in degrees");
+        }
     }
     if (auto scale = description.find("scale"); scale != description.end()) {
-        ReadVector3(*scale, read) ? transform.SetLocalScale(read)
-                                  : AddError(path, "scale: expected a number or 3 numbers");
+        if (ReadVector3(*scale, read)) {
+            transform.SetLocalScale(read);
+        } else {
+            AddError(path, "scale: expected a number or 3 numbers");
+        }
     }
 }
 
@@ -589,9 +635,43 @@ void ObjectBuilder::AddComponents(const json& list, SceneObject& object, const s
 
 void ObjectBuilder::ApplyFields(const json& fields, Component& component, const std::string& path,
                                 std::string_view typeName, const ReferenceBase& base) {
-    JsonFieldReader reader(*this, fields, path, std::string(typeName), base);
+    std::set<std::string, std::less<>>* failedFields = nullptr;
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+        if (BuiltBehaviour* record = RecordForValidation(*behaviour, typeName)) {
+            record->file = file;
+            failedFields = &record->failedFields;
+        }
+    }
+    JsonFieldReader reader(*this, component, fields, path, std::string(typeName), base,
+                           failedFields);
     component.DeclareFields(reader);
     reader.ReportUnknownFields();
+}
+
+ObjectBuilder::BuiltBehaviour* ObjectBuilder::RecordForValidation(Behaviour& behaviour,
+                                                                  std::string_view typeName) {
+    if (!keepForValidation) {
+        return nullptr;
+    }
+    auto [at, fresh] = builtIndex.emplace(&behaviour, built.size());
+    if (fresh) {
+        built.push_back({Ref<Behaviour>(behaviour), std::string(typeName), file, {}});
+    }
+    return &built[at->second];
+}
+
+void ObjectBuilder::ValidateBehaviours() {
+    for (const BuiltBehaviour& record : built) {
+        const Behaviour* behaviour = record.behaviour.Get();
+        if (behaviour == nullptr) {
+            continue;
+        }
+        ValidationContext context(record.file, behaviour->Owner().Path(), record.typeName,
+                                  record.failedFields, errors);
+        behaviour->Validate(context);
+    }
+    built.clear();
+    builtIndex.clear();
 }
 
 void ObjectBuilder::ApplyOverrides(const json& overrides, SceneObject& root,
@@ -630,6 +710,14 @@ void ObjectBuilder::ApplyOverrides(const json& overrides, SceneObject& root,
     }
 }
 
+void ObjectBuilder::DropPendingReferences(const Component& owner, const std::string& field) {
+    const std::string entries = field + "[";
+    std::erase_if(pendingReferences, [&](const PendingReference& reference) {
+        return reference.owner == &owner &&
+               (reference.field == field || reference.field.starts_with(entries));
+    });
+}
+
 void ObjectBuilder::ResolveReferences() {
     for (PendingReference& reference : pendingReferences) {
         SceneObject* target = nullptr;
@@ -642,7 +730,12 @@ void ObjectBuilder::ResolveReferences() {
             errors.push_back(reference.where + ": no object at path '" + reference.path + "'");
         } else if (!reference.assign(*target)) {
             errors.push_back(reference.where + ": '" + reference.path + "' has no " +
-                             reference.componentType);
+                             reference.componentType + " component");
+        } else {
+            continue;
+        }
+        if (reference.failedFields != nullptr) {
+            reference.failedFields->insert(reference.field);
         }
     }
     pendingReferences.clear();

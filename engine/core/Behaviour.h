@@ -15,6 +15,7 @@
 namespace engine {
 
 class Collider;
+class ValidationContext;
 
 class Behaviour : public Component {
 public:
@@ -34,6 +35,16 @@ public:
     void Invoke(const std::string& name, float delaySeconds, std::function<void()> action);
     void CancelInvoke(const std::string& name);
     bool IsInvoking(const std::string& name) const;
+
+    // Content rules of this behaviour that no single field states (each effect listed once,
+    // a queue with enough points, a seat inside its table). Runs once the scene or template
+    // is built from content and its references are set, before any hook below: at scene load,
+    // when a template is first checked, and for --check-content. Report each broken rule with
+    // context.Error("field", "what is wrong, what to do"), naming list entries as
+    // "points[2]"; a scene with errors is not started. Read the fields only: a reference may be
+    // empty, left unset by content or already reported (context.HasError), so check before
+    // following it. Derived classes call their base first, as with DeclareFields.
+    virtual void Validate(ValidationContext& /*context*/) const {}
 
     // Hooks
     virtual void Awake() {}

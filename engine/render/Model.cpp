@@ -385,6 +385,26 @@ std::unique_ptr<Model> Model::Parse(const std::string& name, const std::string& 
     return model;
 }
 
+namespace {
+
+// For the content checker: every model file, whether a scene draws it or not.
+void CheckModelFile(const std::string& name, const std::string& path,
+                    std::vector<std::string>& errors) {
+    std::ifstream input(path, std::ios::binary);
+    if (!input) {
+        errors.push_back(path + ": cannot be opened (is it readable?)");
+        return;
+    }
+    std::stringstream text;
+    text << input.rdbuf();
+    Model::Parse(name, path, text.str(), errors);
+}
+
+[[maybe_unused]] const bool ModelsChecked =
+    ContentLibrary::RegisterAssetFolder("models", &CheckModelFile);
+
+}  // namespace
+
 const Model* Model::FindAsset(const std::string& name) {
     ContentLibrary* library = ContentLibrary::Active();
     if (library == nullptr) {
@@ -406,9 +426,7 @@ const Model* Model::FindAsset(const std::string& name) {
         text << input.rdbuf();
         std::vector<std::string> errors;
         model = Parse(name, file, text.str(), errors);
-        for (const std::string& error : errors) {
-            Log::Error(error);
-        }
+        library->ReportAssetErrors(errors);
     }
     return loaded.emplace(file, std::move(model)).first->second.get();
 }

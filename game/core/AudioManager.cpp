@@ -1,6 +1,7 @@
 #include "game/core/AudioManager.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/Validation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
@@ -30,6 +31,21 @@ void AudioManager::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("SFXPlayer", SFXPlayer);
     fields.Field("fadeDuration", fadeDuration);
     fields.Field("SFXList", SFXList);
+}
+
+void AudioManager::Validate(engine::ValidationContext& context) const {
+    Behaviour::Validate(context);
+    std::map<AudioID, size_t> firstEntry;
+    for (size_t index = 0; index < SFXList.size(); ++index) {
+        const AudioID id = SFXList[index].id;
+        auto [first, fresh] = firstEntry.emplace(id, index);
+        if (!fresh) {
+            context.Error("SFXList[" + std::to_string(index) + "].id",
+                          "the effect " + std::string(AudioIdNames()[static_cast<size_t>(id)]) +
+                              " is already listed at SFXList[" + std::to_string(first->second) +
+                              "]; list each effect once");
+        }
+    }
 }
 
 void AudioManager::Awake() {

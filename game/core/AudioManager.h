@@ -39,6 +39,8 @@ public:
     const engine::AudioClip* CurrentBGM() const { return currentBGM; }
 
     void DeclareFields(engine::FieldVisitor& fields) override;
+    // Each effect may be listed once: the lookup is keyed by it.
+    void Validate(engine::ValidationContext& context) const override;
     void Awake() override;
 
 private:

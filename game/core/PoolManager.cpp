@@ -2,6 +2,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
+#include "engine/content/Validation.h"
 #include "engine/core/Log.h"
 
 namespace game {
@@ -112,6 +113,33 @@ void PoolManager::Enqueue(std::deque<engine::ObjectRef>& queue, engine::SceneObj
 size_t PoolManager::QueuedCount(const std::string& templateName) const {
     auto found = poolDictionary.find(templateName);
     return found == poolDictionary.end() ? 0 : found->second.size();
+}
+
+void PoolManager::Validate(engine::ValidationContext& context) const {
+    Behaviour::Validate(context);
+    std::map<std::string, size_t, std::less<>> firstWithKey;
+    for (size_t index = 0; index < pools.size(); ++index) {
+        const Pool& pool = pools[index];
+        const std::string entry = "pools[" + std::to_string(index) + "]";
+        if (pool.size < 0) {
+            context.Error(entry + ".size",
+                          "a pool makes 0 copies or more, got " + std::to_string(pool.size));
+        }
+        if (!pool.itemTemplate) {
+            if (!context.HasError(entry + ".itemTemplate")) {
+                context.Error(entry + ".itemTemplate",
+                              "every pool needs an item template: name one of "
+                              "content/templates (the name is the pool's key)");
+            }
+            continue;
+        }
+        auto [first, fresh] = firstWithKey.emplace(pool.itemTemplate.Name(), index);
+        if (!fresh) {
+            context.Error(entry + ".itemTemplate",
+                          "the pool '" + first->first + "' is already listed at pools[" +
+                              std::to_string(first->second) + "]; list each item template once");
+        }
+    }
 }
 
 }  // namespace game

@@ -46,6 +46,9 @@ public:
     size_t QueuedCount(const std::string& templateName) const;
 
     void DeclareFields(engine::FieldVisitor& fields) override;
+    // Every pool names an item template, each template once (it is the key), and a size of
+    // zero copies or more.
+    void Validate(engine::ValidationContext& context) const override;
     void Awake() override;
     void Start() override;
 

@@ -1,5 +1,5 @@
-// Fuzzes the scene loader: any bytes as a scene file must give a started scene or clear errors,
-// never a crash, a leak or a hang.
+// Fuzzes the scene loader and the content checker: any bytes as a scene file must give a
+// started scene or clear errors, never a crash, a leak or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,5 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world.runtime->RunFrame(1.0f / 60.0f);
         world.runtime->LoadSceneNow(0);
     }
+    // The content checker reads the same file its own way (every folder, errors once).
+    world.content->CheckAll();
     return 0;
 }

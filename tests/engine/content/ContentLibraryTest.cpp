@@ -14,6 +14,18 @@ namespace {
 
 enum class Flavour { Plain, Sweet, Salty };
 
+// An abstract kind of behaviour: content never names it as a type, only through references.
+class Shape : public Behaviour {
+public:
+    virtual float Area() const = 0;
+};
+
+// A plain record holding a reference, for lists of records.
+struct Stop {
+    ObjectRef at;
+    void DeclareFields(FieldVisitor& fields) { fields.Field("at", at); }
+};
+
 // Exercises every kind of designer field.
 class Probe : public Behaviour {
 public:
@@ -28,6 +40,8 @@ public:
     Ref<Probe> peer;
     std::vector<ObjectRef> points;
     TemplateRef spawn;
+    Ref<Shape> shape;
+    std::vector<Stop> stops;
 
     // What Awake saw, to check that creation hooks run after fields and references are set.
     std::string seenInAwake;
@@ -46,6 +60,8 @@ public:
         fields.Field("peer", peer);
         fields.Field("points", points);
         fields.Field("spawn", spawn);
+        fields.Field("shape", shape);
+        fields.Field("stops", stops);
     }
     void Awake() override {
         seenInAwake = label + "/" + (target ? target->Name() : "-");
@@ -105,6 +121,29 @@ TEST_F(ContentLibraryTest, SceneSetsFieldsAndResolvesReferencesBeforeCreationHoo
     EXPECT_FALSE(scene.FindByPath("Spot")->ActiveInHierarchy());
 }
 
+TEST_F(ContentLibraryTest, OverriddenReferencesReplaceTheTemplatesInsteadOfAddingToThem) {
+    UseContent({"Main"});
+    WriteContent("templates/Crate.json", R"({
+        "components": [{"type": "Probe", "target": "Lid", "points": ["Lid", "."],
+                        "stops": [{"at": "Lid"}, {"at": "."}]}],
+        "children": [{"name": "Lid"}]
+    })");
+    WriteContent("scenes/Main.json", R"({"objects": [
+        {"template": "Crate", "name": "Box", "overrides": {".": {"Probe": {
+            "target": null, "points": ["Box"],
+            "stops": [{"at": "Box"}, {}, {}, {}, {}, {}, {}, {}, {}]}}}}
+    ]})");
+    ASSERT_TRUE(runtime->LoadSceneNow(0));
+    SceneObject* box = runtime->ActiveScene().FindByPath("Box");
+    const Probe& probe = *box->GetComponent<Probe>();
+    EXPECT_FALSE(probe.target) << "an override can unset a reference";
+    ASSERT_EQ(probe.points.size(), 1u);
+    EXPECT_EQ(probe.points[0].Get(), box);
+    ASSERT_EQ(probe.stops.size(), 9u);
+    EXPECT_EQ(probe.stops[0].at.Get(), box);
+    EXPECT_FALSE(probe.stops[1].at);
+}
+
 TEST_F(ContentLibraryTest, InstantiateRunsCreationHooksInsideTheCallAndStartLater) {
     ContentLibrary& library = UseContent({"Main"});
     WriteContent("templates/Crate.json", R"({"components": [{"type": "Probe"}]})");
@@ -149,7 +188,11 @@ TEST_F(ContentLibraryTest, EveryContentErrorNamesFileObjectPathAndField) {
          "A/B: Probe.target: no object at path 'Nowhere'"},
         {R"({"name": "A", "components": [{"type": "Probe", "peer": "A/C"}],
              "children": [{"name": "C"}]})",
-         "A: Probe.peer: 'A/C' has no Probe"},
+         "A: Probe.peer: 'A/C' has no Probe component"},
+        {R"({"name": "A", "components": [{"type": "Probe", "shape": "A"}]})",
+         "A: Probe.shape: 'A' has no Shape component"},
+        {R"({"name": "A", "components": [{"type": "Probe", "points": ["A", "Gone"]}]})",
+         "A: Probe.points[1]: no object at path 'Gone'"},
         {R"({"name": "A", "components": [{"type": "Probe", "spawn": "Missing"}]})",
          "A: Probe.spawn: no usable template named 'Missing'"},
         {R"({"name": "A", "layer": "Roof"})", "A: layer: \"Roof\" is not a layer"},

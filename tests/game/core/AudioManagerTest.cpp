@@ -102,4 +102,17 @@ TEST_F(AudioManagerTest, AnEffectThatPausesTheMusicResumesItAfterItsLengthWithAF
     EXPECT_FLOAT_EQ(Music().Volume(), 0.8f);
 }
 
+TEST_F(AudioManagerTest, AnEffectListedTwiceIsAContentErrorAndTheSceneIsNotStarted) {
+    UseContent({"Twice"});
+    WriteContent("scenes/Twice.json", R"({"objects": [{"name": "Audio", "components": [
+        {"type": "AudioManager", "SFXList": [{"id": "Pop", "clip": "Pop"},
+            {"id": "Money", "clip": "Money"}, {"id": "Pop", "clip": "Magical"}]}]}]})");
+    EXPECT_FALSE(runtime->LoadSceneNow(0));
+    EXPECT_EQ(content->LastErrors(),
+              std::vector<std::string>{contentDir.Path() +
+                                       "/scenes/Twice.json: Audio: AudioManager.SFXList[2].id: "
+                                       "the effect Pop is already listed at SFXList[0]; list "
+                                       "each effect once"});
+}
+
 }  // namespace
