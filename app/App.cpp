@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "engine/anim/AnimationGraph.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
@@ -183,11 +182,8 @@ int RunGame(const Options& options) {
     }
     runtime.SetSceneSource(&content);
     if (options.checkContent) {
-        std::vector<std::string> errors = content.CheckAll();
-        for (std::string& error : engine::AnimationGraph::CheckAll(content.Directory())) {
-            engine::Log::Error(error);
-            errors.push_back(std::move(error));
-        }
+        // Every content file, used or not; each error is logged once, as it is found.
+        const std::vector<std::string> errors = content.CheckAll();
         std::cout << (errors.empty() ? "content: no errors"
                                      : "content: " + std::to_string(errors.size()) + " errors")
                   << std::endl;
