@@ -132,10 +132,11 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& attached = *component;
     attached.owner = this;
+    attached.TypeIndex();  // fixed now, while the component is whole
     components.push_back(std::move(component));
     Runtime& runtime = Runtime::Current();
     runtime.Register(attached);
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&attached); behaviour && !runtime.IsBuilding()) {
+    if (auto* behaviour = ComponentCast<Behaviour>(&attached); behaviour && !runtime.IsBuilding()) {
         runtime.RefreshLifecycle(*behaviour);
     }
 }
