@@ -111,6 +111,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         Scene* target = formerScene ? formerScene : &Runtime::Current().ActiveScene();
         target->AddRoot(std::move(self));
     }
+    // Under another parent the same local pose is another world pose.
+    transform.MarkWorldChanged();
 
     if (worldPositionStays) {
         transform.SetPosition(worldPosition);
