@@ -1,11 +1,21 @@
-// Engine overhead: the cost of the frame loop per behaviour update, and of resuming routines.
+// Engine overhead: the cost of the frame loop per behaviour update, of resuming routines, of
+// a whole headless frame of the shipped Restaurant01 with only the player in it, and of
+// entering that restaurant again once the run has entered it before.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/ui/Ui.h"
 
 using namespace engine;
 
@@ -81,6 +91,120 @@ BENCHMARK(BM_RoutineResume<EveryTinyWait>)
     ->Arg(10'000)
     ->Unit(benchmark::kMicrosecond);
 
+std::string ShippedContent() {
+    if (const char* fromEnvironment = std::getenv("STACKSERVE_CONTENT_DIR")) {
+        return fromEnvironment;
+    }
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string();
+}
+
+// Saves go to a folder of their own, removed when the program ends.
+class ScratchDataFolder {
+public:
+    ScratchDataFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "stackserve-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+            DataFolder::Initialize(path);
+        }
+    }
+    ~ScratchDataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+    bool Ready() const { return !path.empty(); }
+
+private:
+    std::string path;
+};
+
+// The goal for a frame of the empty restaurant (microseconds), so autoplay runs far faster
+// than real time before the first customer arrives.
+constexpr double EmptyRestaurantGoalMicroseconds = 5.0;
+double emptyRestaurantMicroseconds = 0.0;
+
+// A headless frame of the shipped Restaurant01 as it opens, the player alone in it: loaded as
+// the game loads it, stepped at 1/60 s, nothing drawn.
+void BM_HeadlessFrameRestaurant01(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    ScratchDataFolder data;
+    Runtime runtime;
+    ContentLibrary content(ShippedContent());
+    if (!data.Ready() || !content.LoadBuildList()) {
+        state.SkipWithError("no data folder or no shipped content");
+        return;
+    }
+    runtime.SetSceneSource(&content);
+    runtime.GetService<Ui>();
+    if (!runtime.LoadSceneNow(content.BuildIndexOf("Restaurant01"))) {
+        state.SkipWithError("Restaurant01 does not load");
+        return;
+    }
+    // Past the start passes and the opening routines.
+    for (int frame = 0; frame < 120; ++frame) {
+        runtime.RunFrame(1.0f / 60.0f);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        runtime.RunFrame(1.0f / 60.0f);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    emptyRestaurantMicroseconds = 1e6 * seconds / static_cast<double>(state.iterations());
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HeadlessFrameRestaurant01)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+
+// Entering Restaurant01 when the run has entered it before: building the scene, its start
+// pass and first frame (the first entry also makes every built-in sound, once per run).
+void BM_ReloadRestaurant01(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    ScratchDataFolder data;
+    Runtime runtime;
+    ContentLibrary content(ShippedContent());
+    if (!data.Ready() || !content.LoadBuildList()) {
+        state.SkipWithError("no data folder or no shipped content");
+        return;
+    }
+    runtime.SetSceneSource(&content);
+    runtime.GetService<Ui>();
+    const int restaurant = content.BuildIndexOf("Restaurant01");
+    if (!runtime.LoadSceneNow(restaurant)) {
+        state.SkipWithError("Restaurant01 does not load");
+        return;
+    }
+    runtime.RunFrame(1.0f / 60.0f);
+    for (auto _ : state) {
+        if (!runtime.LoadSceneNow(restaurant)) {
+            state.SkipWithError("Restaurant01 does not load again");
+            return;
+        }
+        runtime.RunFrame(1.0f / 60.0f);
+    }
+}
+BENCHMARK(BM_ReloadRestaurant01)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (emptyRestaurantMicroseconds > 0.0) {
+        std::printf(
+            "Restaurant01, player alone, headless: %.2f us per frame, %.2fx the %.0f us "
+            "goal\n",
+            emptyRestaurantMicroseconds,
+            emptyRestaurantMicroseconds / EmptyRestaurantGoalMicroseconds,
+            EmptyRestaurantGoalMicroseconds);
+    }
+    return 0;
+}

@@ -141,7 +141,7 @@ public:
             if (component->IsDestroyed()) {
                 continue;
             }
-            if (auto* match = dynamic_cast<T*>(component)) {
+            if (T* match = ComponentCast<T>(component)) {
                 if (includeInactive || component->Owner().ActiveInHierarchy()) {
                     found.push_back(match);
                 }

@@ -111,6 +111,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         Scene* target = formerScene ? formerScene : &Runtime::Current().ActiveScene();
         target->AddRoot(std::move(self));
     }
+    // Under another parent the same local pose is another world pose.
+    transform.MarkWorldChanged();
 
     if (worldPositionStays) {
         transform.SetPosition(worldPosition);
@@ -132,10 +134,11 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& attached = *component;
     attached.owner = this;
+    attached.TypeIndex();  // fixed now, while the component is whole
     components.push_back(std::move(component));
     Runtime& runtime = Runtime::Current();
     runtime.Register(attached);
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&attached); behaviour && !runtime.IsBuilding()) {
+    if (auto* behaviour = ComponentCast<Behaviour>(&attached); behaviour && !runtime.IsBuilding()) {
         runtime.RefreshLifecycle(*behaviour);
     }
 }

@@ -57,7 +57,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& component : components) {
-            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+            if (T* match = ComponentCast<T>(component.get()); match && !component->IsDestroyed()) {
                 return match;
             }
         }
@@ -67,7 +67,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& component : components) {
-            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+            if (T* match = ComponentCast<T>(component.get()); match && !component->IsDestroyed()) {
                 found.push_back(match);
             }
         }

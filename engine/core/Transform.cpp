@@ -1,4 +1,5 @@
-// Transform maths; world values are derived by walking up the parents (hierarchies are shallow).
+// Transform maths; world values are derived by walking up the parents (hierarchies are
+// shallow), except the world matrix, which is cached until the pose changes.
 #include "engine/core/Transform.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,12 +38,66 @@ Vector3 Transform::LocalEulerAngles() const {
     return Quat::EulerAngles(localRotation);
 }
 
+// Setting the value it already has changes nothing under it either: poses set every frame to
+// where they are keep their caches.
+void Transform::SetLocalPosition(Vector3 position) {
+    const bool changed = position != localPosition;
+    localPosition = position;
+    if (changed) {
+        MarkWorldChanged();
+    }
+}
+
 void Transform::SetLocalRotation(Quaternion rotation) {
-    localRotation = glm::normalize(rotation);
+    const Quaternion normalized = glm::normalize(rotation);
+    const bool changed = normalized != localRotation;
+    localRotation = normalized;
+    if (changed) {
+        MarkWorldChanged();
+    }
+}
+
+void Transform::SetLocalScale(Vector3 scale) {
+    const bool changed = scale != localScale;
+    localScale = scale;
+    if (changed) {
+        MarkWorldChanged();
+    }
 }
 
 void Transform::SetLocalEulerAngles(Vector3 degrees) {
-    localRotation = Quat::Euler(degrees);
+    const Quaternion rotation = Quat::Euler(degrees);
+    const bool changed = rotation != localRotation;
+    localRotation = rotation;
+    if (changed) {
+        MarkWorldChanged();
+    }
+}
+
+void Transform::MarkWorldChanged() {
+    if (worldOutOfDate) {
+        return;
+    }
+    worldOutOfDate = true;
+    for (size_t index = 0; index < owner->ChildCount(); ++index) {
+        owner->GetChild(index).GetTransform().MarkWorldChanged();
+    }
+}
+
+void Transform::ComputeWorld() const {
+    const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition) *
+                          glm::mat4_cast(localRotation) * glm::scale(Matrix4(1.0f), localScale);
+    const Transform* parent = Parent();
+    if (parent != nullptr) {
+        parent->RefreshWorld();
+        localToWorld = parent->localToWorld * local;
+    } else {
+        localToWorld = local;
+    }
+    // One counter for every transform: a number is never handed out twice in a run.
+    static uint64_t lastVersion = 0;
+    worldVersion = ++lastVersion;
+    worldOutOfDate = false;
 }
 
 Vector3 Transform::Position() const {
@@ -66,12 +121,12 @@ Vector3 Transform::LossyScale() const {
 
 void Transform::SetPosition(Vector3 position) {
     const Transform* parent = Parent();
-    localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
 }
 
 void Transform::SetRotation(Quaternion rotation) {
     const Transform* parent = Parent();
-    localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
 }
 
 void Transform::SetEulerAngles(Vector3 degrees) {
@@ -101,10 +156,8 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
 }
 
 Matrix4 Transform::LocalToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                    glm::scale(Matrix4(1.0f), localScale);
-    const Transform* parent = Parent();
-    return parent ? parent->LocalToWorldMatrix() * local : local;
+    RefreshWorld();
+    return localToWorld;
 }
 
 Matrix4 Transform::WorldToLocalMatrix() const {

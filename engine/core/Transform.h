@@ -1,9 +1,10 @@
 // Position, rotation and scale of a scene object, local to its parent, with world-space
 // accessors. World space: y up, z forward, x right; positive rotation about y turns clockwise
-// seen from above.
+// seen from above. The world matrix is kept until this object or a parent changes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/Math.h"
 
@@ -31,9 +32,9 @@ public:
     Quaternion LocalRotation() const { return localRotation; }
     Vector3 LocalScale() const { return localScale; }
     Vector3 LocalEulerAngles() const;  // degrees
-    void SetLocalPosition(Vector3 position) { localPosition = position; }
+    void SetLocalPosition(Vector3 position);
     void SetLocalRotation(Quaternion rotation);
-    void SetLocalScale(Vector3 scale) { localScale = scale; }
+    void SetLocalScale(Vector3 scale);
     void SetLocalEulerAngles(Vector3 degrees);
 
     // World pose
@@ -53,16 +54,39 @@ public:
 
     Matrix4 LocalToWorldMatrix() const;
     Matrix4 WorldToLocalMatrix() const;
+    // Changes each time the world matrix changes (this object or a parent moved, turned,
+    // scaled or was re-parented); equal numbers mean an equal world matrix. Lets a reader keep
+    // what it derived from the pose (a collider's world shape) until then.
+    uint64_t WorldVersion() const {
+        RefreshWorld();
+        return worldVersion;
+    }
     Vector3 TransformPoint(Vector3 localPoint) const;
     Vector3 InverseTransformPoint(Vector3 worldPoint) const;
     Vector3 TransformDirection(Vector3 localDirection) const;  // rotation only
     Vector3 InverseTransformDirection(Vector3 worldDirection) const;
 
 private:
+    friend class SceneObject;
+    // The world pose of this object and of everything under it is out of date.
+    void MarkWorldChanged();
+    void RefreshWorld() const {
+        if (worldOutOfDate) {
+            ComputeWorld();
+        }
+    }
+    void ComputeWorld() const;
+
     SceneObject* owner;
     Vector3 localPosition{0.0f};
     Quaternion localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale{1.0f};
+
+    // World matrix cache. A changed transform is out of date and so is everything under it:
+    // marking stops at a transform already out of date, whose children are too.
+    mutable Matrix4 localToWorld{1.0f};
+    mutable uint64_t worldVersion = 0;
+    mutable bool worldOutOfDate = true;
 };
 
 }  // namespace engine

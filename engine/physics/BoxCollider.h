@@ -13,6 +13,7 @@ public:
 
 private:
     ColliderShape BuildShape() const override;
+    Vector4 ShapeFields() const override { return Vector4(size, 0.0f); }
 };
 
 }  // namespace engine

@@ -107,7 +107,7 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
 
     Transform& transform = GetTransform();
     const Vector3 start = transform.Position();
-    const ColliderShape body = BuildShape();
+    const ColliderShape body = Shape();
     const Vector3 lowOffset = body.a - start;
     const Vector3 highOffset = body.b - start;
     const float bodyRadius = body.radius;

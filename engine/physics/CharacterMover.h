@@ -51,6 +51,7 @@ public:
 
 private:
     ColliderShape BuildShape() const override;
+    Vector4 ShapeFields() const override { return Vector4(radius, height, 0.0f, 0.0f); }
     bool ActsAsTrigger() const override { return false; }
 
     CollisionFlags lastFlags = CollisionFlags::None;

@@ -7,8 +7,19 @@
 
 namespace engine {
 
+struct Collider::ShapeCache {
+    bool filled = false;
+    uint64_t worldVersion = 0;
+    Vector3 center{0.0f};
+    Vector4 fields{0.0f};
+    ColliderShape shape;
+    Bounds bounds;
+};
+
 // The owner is not attached yet; registering needs only the collider itself.
-Collider::Collider() : world(&Runtime::Current().GetService<PhysicsWorld>()) {
+Collider::Collider()
+    : world(&Runtime::Current().GetService<PhysicsWorld>()),
+      shapeCache(std::make_unique<ShapeCache>()) {
     world->Register(*this);
 }
 
@@ -32,7 +43,28 @@ bool Collider::IsLive() const {
 }
 
 Bounds Collider::WorldBounds() const {
-    return Geometry::ComputeBounds(BuildShape());
+    return ShapeBounds();
+}
+
+const ColliderShape& Collider::Shape() const {
+    ShapeCache& cache = *shapeCache;
+    const uint64_t worldVersion = GetTransform().WorldVersion();
+    const Vector4 fields = ShapeFields();
+    if (!cache.filled || cache.worldVersion != worldVersion || cache.center != center ||
+        cache.fields != fields) {
+        cache.shape = BuildShape();
+        cache.bounds = Geometry::ComputeBounds(cache.shape);
+        cache.worldVersion = worldVersion;
+        cache.center = center;
+        cache.fields = fields;
+        cache.filled = true;
+    }
+    return cache.shape;
+}
+
+const Bounds& Collider::ShapeBounds() const {
+    Shape();
+    return shapeCache->bounds;
 }
 
 void Collider::DeclareFields(FieldVisitor& fields) {

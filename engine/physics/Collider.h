@@ -2,6 +2,8 @@
 // casts and the character mover. Tag and layer come from the owning object.
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -42,13 +44,22 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class CharacterMover;
+    struct ShapeCache;
+
     // The shape at the object's current world position, rotation and scale.
     virtual ColliderShape BuildShape() const = 0;
+    // The shape's own fields besides `center` (size; radius and height), unused ones 0.
+    virtual Vector4 ShapeFields() const = 0;
     // Characters' bodies block even if their trigger flag was set by mistake.
     virtual bool ActsAsTrigger() const { return isTrigger; }
+    // BuildShape's answer and its bounds, kept until the object's world pose, `center` or a
+    // shape field changes: most colliders never move.
+    const ColliderShape& Shape() const;
+    const Bounds& ShapeBounds() const;
 
     PhysicsWorld* world;
     bool enabled = true;
+    std::unique_ptr<ShapeCache> shapeCache;
 };
 
 }  // namespace engine

@@ -11,9 +11,10 @@
 
 namespace engine {
 
+// The shape is the collider's cached one: nothing moves between collecting and sweeping.
 struct PhysicsWorld::LiveCollider {
     Collider* collider;
-    ColliderShape shape;
+    const ColliderShape* shape;
     Bounds bounds;
     bool trigger;
 };
@@ -70,9 +71,8 @@ void PhysicsWorld::UpdateContacts() {
     live.clear();
     for (Collider* collider : colliders) {
         if (collider->IsLive()) {
-            LiveCollider entry{collider, collider->BuildShape(), {}, collider->ActsAsTrigger()};
-            entry.bounds = Geometry::ComputeBounds(entry.shape);
-            live.push_back(entry);
+            const ColliderShape& shape = collider->Shape();
+            live.push_back({collider, &shape, collider->ShapeBounds(), collider->ActsAsTrigger()});
         }
     }
 
@@ -88,7 +88,7 @@ void PhysicsWorld::UpdateContacts() {
             const LiveCollider& b = live[second];
             if (a.trigger == b.trigger || &a.collider->Owner() == &b.collider->Owner() ||
                 !Geometry::BoundsOverlap(a.bounds, b.bounds) ||
-                !Geometry::ShapesOverlap(a.shape, b.shape)) {
+                !Geometry::ShapesOverlap(*a.shape, *b.shape)) {
                 continue;
             }
             Collider* trigger = a.trigger ? a.collider : b.collider;
@@ -208,7 +208,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
             continue;
         }
         Geometry::RayHit shapeHit;
-        if (!Geometry::RayShape(origin, unit, nearest, collider->BuildShape(), shapeHit)) {
+        if (!Geometry::RayShape(origin, unit, nearest, collider->Shape(), shapeHit)) {
             continue;
         }
         // Ties go to the older collider (the registry is in creation order).
@@ -230,13 +230,11 @@ void PhysicsWorld::CollectSolids(const Bounds& area, const CharacterMover& exclu
     const Transform& self = exclude.GetTransform();
     for (Collider* collider : colliders) {
         if (collider->ActsAsTrigger() || !collider->IsLive() ||
+            !Geometry::BoundsOverlap(area, collider->ShapeBounds()) ||
             collider->GetTransform().IsChildOf(self)) {
             continue;
         }
-        ColliderShape shape = collider->BuildShape();
-        if (Geometry::BoundsOverlap(area, Geometry::ComputeBounds(shape))) {
-            shapes.push_back(shape);
-        }
+        shapes.push_back(collider->Shape());
     }
 }
 
