@@ -42,11 +42,14 @@ public:
     void SetWrap(bool value) { wrap = value; }
     bool ShrinkToFit() const { return shrinkToFit; }
     void SetShrinkToFit(bool value) { shrinkToFit = value; }
+    float OutlineWidth() const { return outlineWidth; }
+    Color OutlineColor() const { return outlineColor; }
     void SetOutline(float widthPixels, Color outline);
+    Vector2 ShadowOffset() const { return {shadowOffset.x, shadowOffset.y}; }
+    Color ShadowColor() const { return shadowColor; }
     void SetShadow(Vector2 offsetPixels, Color shadow);
 
 private:
-    friend class Ui;
     std::string text;
     float fontSize = 40.0f;  // reference pixels (the em size)
     Color color{1.0f};
