@@ -403,27 +403,25 @@ void AddGlyphPasses(UiMeshWriter& writer, const std::vector<GlyphQuad>& quads, c
 
 void Ui::Emit(UiMeshWriter& writer) {
     for (const Node& node : nodes) {
-        const SceneObject* object = node.object.Get();
-        if (object == nullptr) {
-            continue;
-        }
         writer.SetTransform(node.visual);
-        for (const auto& component : object->Components()) {
-            if (const auto* image = dynamic_cast<const UiImage*>(component.get())) {
-                if (image->IsActiveAndEnabled()) {
-                    DrawImage(writer, node, *image);
-                }
-            } else if (const auto* text = dynamic_cast<const UiText*>(component.get())) {
-                if (text->IsActiveAndEnabled()) {
-                    DrawText(writer, node, *text);
-                }
-            } else if (const auto* joystick =
-                           dynamic_cast<const FloatingJoystick*>(component.get())) {
-                if (joystick->IsActiveAndEnabled() && joystick->IsHeld()) {
-                    writer.SetTransform(glm::mat3(1.0f));  // placed in window pixels
-                    DrawJoystick(writer, *joystick);
-                    writer.SetTransform(node.visual);
-                }
+        for (uint32_t at = node.firstPart; at < node.firstPart + node.partCount; ++at) {
+            const Part& part = parts[at];
+            switch (part.kind) {
+                case Part::Kind::Image:
+                    DrawImage(writer, node, *static_cast<const UiImage*>(part.component));
+                    break;
+                case Part::Kind::Text:
+                    DrawText(writer, node, *static_cast<const UiText*>(part.component));
+                    break;
+                case Part::Kind::Joystick:
+                    if (const auto& joystick =
+                            *static_cast<const FloatingJoystick*>(part.component);
+                        joystick.IsHeld()) {
+                        writer.SetTransform(glm::mat3(1.0f));  // placed in window pixels
+                        DrawJoystick(writer, joystick);
+                        writer.SetTransform(node.visual);
+                    }
+                    break;
             }
         }
     }
