@@ -53,6 +53,9 @@ bool Ui::LayoutIsStale() const {
         if (node.uiRect != nullptr && node.uiRect->IsDestroyed()) {
             return true;
         }
+        if (node.button.RawId() != ObjectId{} && node.button.Get() == nullptr) {
+            return true;  // a button destroyed on its own no longer takes touches
+        }
         for (uint32_t index = 0; index < node.partCount; ++index) {
             if (parts[node.firstPart + index].component->IsDestroyed()) {
                 return true;

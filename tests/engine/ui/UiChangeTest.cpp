@@ -150,4 +150,19 @@ TEST_F(UiChangeTest, DrawListIsBuiltOncePerChange) {
     EXPECT_EQ(Ui::DrawListBuilds(), built + 1);
 }
 
+TEST_F(UiChangeTest, ComponentsDestroyedOnTheirOwnLeaveInTheSameFrame) {
+    SceneObject& canvas = AddCanvas("Canvas");
+    int clicks = 0;
+    UiButton& button = AddButton(canvas, "Buy", Vector2(100), Vector2(200), clicks);
+    const Vector2 inside{100.0f, 100.0f};
+    ASSERT_EQ(Ui::FindTargetAt(inside), &button.Owner());
+    ASSERT_FALSE(Quads(Ui::SpriteTextureId).empty());
+
+    UiImage& face = *button.Owner().GetComponent<UiImage>();
+    Destroy(button);
+    EXPECT_EQ(Ui::FindTargetAt(inside), nullptr);
+    Destroy(face);
+    EXPECT_TRUE(Quads(Ui::SpriteTextureId).empty());
+}
+
 }  // namespace
