@@ -25,8 +25,12 @@ void Canvas::SetReferenceSize(float width, float height) {
                      "': the reference size must be positive; keeping the old one.");
         return;
     }
-    referenceWidth = width;
-    referenceHeight = height;
+    Ui::Change(referenceWidth, width);
+    Ui::Change(referenceHeight, height);
+}
+
+void Canvas::SetSortOrder(int value) {
+    Ui::Change(sortOrder, static_cast<int32_t>(value));
 }
 
 float Canvas::Scale() const {
@@ -35,6 +39,20 @@ float Canvas::Scale() const {
     const float width = referenceWidth > 0.0f ? referenceWidth : 1080.0f;
     const float height = referenceHeight > 0.0f ? referenceHeight : 1920.0f;
     return std::min(screen.x / width, screen.y / height);
+}
+
+void Canvas::OnEnable() {
+    Ui::Instance().AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (Ui* ui = Ui::Find()) {
+        ui->RemoveCanvas(*this);
+    }
+}
+
+Canvas::~Canvas() {
+    Ui::MarkChanged();
 }
 
 }  // namespace engine

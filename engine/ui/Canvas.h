@@ -18,12 +18,17 @@ public:
     float ReferenceHeight() const { return referenceHeight; }
     void SetReferenceSize(float width, float height);  // reference pixels, > 0
     int SortOrder() const { return sortOrder; }
-    void SetSortOrder(int value) { sortOrder = value; }
+    void SetSortOrder(int value);
 
     // Window pixels per reference pixel at the current window size: the reference rectangle
     // fits the window whole (the smaller of the two ratios), and the canvas itself covers the
     // whole window, so elements anchored to an edge stay on that edge.
     float Scale() const;
+
+    // Hooks: a shown canvas is on the interface's list of canvases to lay out.
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Canvas() override;
 
 private:
     float referenceWidth = 1080.0f;   // reference pixels

@@ -3,6 +3,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ void FloatingJoystick::Begin(int pointerId, Vector2 position, float canvasScale)
     knob = position;
     axes = Vector2(0.0f);
     Input::SetJoystick(axes);
+    Ui::MarkChanged();  // the ring appears
 }
 
 void FloatingJoystick::Drag(Vector2 position) {
@@ -39,6 +41,7 @@ void FloatingJoystick::Drag(Vector2 position) {
     // The window's y runs down; the joystick's up is the screen's top.
     axes = Vector2(offset.x / reach, -offset.y / reach);
     Input::SetJoystick(axes);
+    Ui::MarkChanged();  // the knob moved
 }
 
 void FloatingJoystick::Release() {
@@ -48,10 +51,20 @@ void FloatingJoystick::Release() {
     pointer = -1;
     axes = Vector2(0.0f);
     Input::ClearJoystick();
+    Ui::MarkChanged();  // the ring goes
+}
+
+void FloatingJoystick::OnEnable() {
+    Ui::MarkChanged();
 }
 
 void FloatingJoystick::OnDisable() {
     Release();
+    Ui::MarkChanged();
+}
+
+FloatingJoystick::~FloatingJoystick() {
+    Ui::MarkChanged();
 }
 
 void FloatingJoystick::OnApplicationPause(bool paused) {

@@ -26,8 +26,10 @@ public:
     void Release();
 
     // Hooks
+    void OnEnable() override;
     void OnDisable() override;
     void OnApplicationPause(bool paused) override;
+    ~FloatingJoystick() override;
 
 private:
     friend class Ui;

@@ -1,7 +1,11 @@
-// The Ui service: window size, the frame's build, and the calls that reach it.
+// The Ui service: window size, the canvases, the draw list on demand, and the calls that reach
+// them.
 #include "engine/ui/Ui.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/GlyphAtlas_local.h"
 #include "engine/ui/SpriteAtlas_local.h"
@@ -10,7 +14,8 @@
 namespace engine {
 
 Ui::Ui(Runtime& runtime) {
-    runtime.AddPhaseHandler(FramePhase::Draw, [this] { Build(); });
+    // A held joystick steers every frame, whether or not anything is laid out or drawn.
+    runtime.AddPhaseHandler(FramePhase::Draw, [this] { FeedJoysticks(); });
 }
 
 Ui::~Ui() = default;
@@ -19,14 +24,32 @@ Ui& Ui::Instance() {
     return Runtime::Current().GetService<Ui>();
 }
 
+Ui* Ui::Find() {
+    return Runtime::Exists() ? Runtime::Current().FindService<Ui>() : nullptr;
+}
+
+void Ui::AddCanvas(Canvas& canvas) {
+    canvases.emplace_back(canvas);
+    MarkChanged();
+}
+
+void Ui::RemoveCanvas(const Canvas& canvas) {
+    const ObjectId id = canvas.Id();
+    std::erase_if(canvases, [id](const Ref<Canvas>& shown) { return shown.RawId() == id; });
+    MarkChanged();
+}
+
 void Ui::SetScreenSize(int width, int height) {
     Ui& ui = Instance();
     if (width <= 0 || height <= 0) {
         // A minimised window reports nothing useful; keep laying out for the last real size.
         return;
     }
-    ui.screenWidth = width;
-    ui.screenHeight = height;
+    if (width != ui.screenWidth || height != ui.screenHeight) {
+        ui.screenWidth = width;
+        ui.screenHeight = height;
+        MarkChanged();
+    }
 }
 
 Vector2 Ui::ScreenSize() {
@@ -57,21 +80,29 @@ void Ui::CancelPointers() {
 }
 
 SceneObject* Ui::FindTargetAt(Vector2 point) {
-    const Ui& ui = Instance();
+    Ui& ui = Instance();
+    ui.EnsureLayout();
     const int hit = ui.HitTest(point);
     return hit >= 0 ? ui.nodes[static_cast<size_t>(hit)].object.Get() : nullptr;
 }
 
 void Ui::SetWorldProjector(WorldProjector value) {
     Instance().projector = std::move(value);
+    MarkChanged();
+}
+
+void Ui::UpdateLayout() {
+    Instance().EnsureLayout();
 }
 
 void Ui::BuildFrame() {
-    Instance().Build();
+    Instance().EnsureDrawList();
 }
 
 const UiDrawList& Ui::DrawList() {
-    return Instance().drawList;
+    Ui& ui = Instance();
+    ui.EnsureDrawList();
+    return ui.drawList;
 }
 
 const UiTexture* Ui::FindTexture(uint32_t id) {
@@ -86,13 +117,26 @@ const UiTexture* Ui::FindTexture(uint32_t id) {
 }
 
 uint64_t Ui::LayoutPass() {
-    const Ui* ui = Runtime::Exists() ? Runtime::Current().FindService<Ui>() : nullptr;
+    const Ui* ui = Find();
     return ui != nullptr ? ui->layoutPass : 0;
 }
 
-void Ui::Build() {
-    Layout();
-    FeedJoysticks();
+uint64_t Ui::DrawListBuilds() {
+    const Ui* ui = Find();
+    return ui != nullptr ? ui->drawListBuilds : 0;
+}
+
+void Ui::EnsureDrawList() {
+    EnsureLayout();
+    if (drawListPass == layoutPass) {
+        return;
+    }
+    BuildDrawList();
+    drawListPass = layoutPass;
+    ++drawListBuilds;
+}
+
+void Ui::BuildDrawList() {
     // A glyph atlas that grew or started over mid-build leaves earlier text with stale
     // coordinates; the second pass finds every glyph already in place.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -123,18 +167,11 @@ GlyphAtlas& Ui::Glyphs() {
 
 const UiDrawList& CurrentUiDrawList() {
     static const UiDrawList empty;
-    if (!Runtime::Exists()) {
-        return empty;
-    }
-    const Ui* ui = Runtime::Current().FindService<Ui>();
-    return ui != nullptr ? Ui::DrawList() : empty;
+    return Ui::Find() != nullptr ? Ui::DrawList() : empty;
 }
 
 const UiTexture* FindUiTexture(uint32_t id) {
-    if (!Runtime::Exists() || Runtime::Current().FindService<Ui>() == nullptr) {
-        return nullptr;
-    }
-    return Ui::FindTexture(id);
+    return Ui::Find() != nullptr ? Ui::FindTexture(id) : nullptr;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/ui/UiButton.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/ui/Ui.h"
 
 namespace engine {
 
@@ -17,10 +18,11 @@ void UiButton::DeclareFields(FieldVisitor& fields) {
 }
 
 void UiButton::SetInteractable(bool value) {
-    interactable = value;
-    if (!value) {
+    Ui::Change(interactable, value);
+    if (!value && pressedPointer >= 0) {
         pressedPointer = -1;
         pointerInside = false;
+        Ui::MarkChanged();
     }
 }
 
@@ -45,6 +47,18 @@ Color UiButton::CurrentTint() const {
 
 float UiButton::CurrentScale() const {
     return interactable && IsPressed() ? pressedScale : 1.0f;
+}
+
+void UiButton::OnEnable() {
+    Ui::MarkChanged();
+}
+
+void UiButton::OnDisable() {
+    Ui::MarkChanged();
+}
+
+UiButton::~UiButton() {
+    Ui::MarkChanged();
 }
 
 }  // namespace engine

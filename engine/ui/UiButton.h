@@ -34,6 +34,11 @@ public:
     Color CurrentTint() const;
     float CurrentScale() const;
 
+    // Hooks: showing and hiding a button changes what is drawn and touched.
+    void OnEnable() override;
+    void OnDisable() override;
+    ~UiButton() override;
+
 private:
     friend class Ui;
     bool interactable = true;

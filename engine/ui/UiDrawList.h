@@ -36,7 +36,8 @@ struct UiDrawList {
     std::vector<UiDrawCommand> commands;
 };
 
-// The current frame's interface, built by the UI in the late-update/draw phase; textures by id.
+// The interface as it stands, built on this call when it changed (nothing is built while no
+// frame is drawn); textures by id.
 const UiDrawList& CurrentUiDrawList();
 const UiTexture* FindUiTexture(uint32_t id);
 

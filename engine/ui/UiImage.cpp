@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/ui/Ui.h"
 
 namespace engine {
 
@@ -28,8 +29,48 @@ void UiImage::DeclareFields(FieldVisitor& fields) {
     fields.Field("cornerRadius", cornerRadius);
 }
 
+void UiImage::SetColor(Color value) {
+    Ui::Change(color, value);
+}
+
+void UiImage::SetAlpha(float value) {
+    Ui::Change(color.a, value);
+}
+
+void UiImage::SetSprite(UiSprite value) {
+    Ui::Change(sprite, value);
+}
+
+void UiImage::SetFillMethod(UiFillMethod value) {
+    Ui::Change(fillMethod, value);
+}
+
 void UiImage::SetFillAmount(float value) {
-    fillAmount = Clamp01(value);
+    Ui::Change(fillAmount, Clamp01(value));
+}
+
+void UiImage::SetRaycastTarget(bool value) {
+    Ui::Change(raycastTarget, value);
+}
+
+void UiImage::SetPreserveAspect(bool value) {
+    Ui::Change(preserveAspect, value);
+}
+
+void UiImage::SetCornerRadius(float value) {
+    Ui::Change(cornerRadius, value);
+}
+
+void UiImage::OnEnable() {
+    Ui::MarkChanged();
+}
+
+void UiImage::OnDisable() {
+    Ui::MarkChanged();
+}
+
+UiImage::~UiImage() {
+    Ui::MarkChanged();
 }
 
 }  // namespace engine

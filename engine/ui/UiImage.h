@@ -51,22 +51,28 @@ public:
     // cornerRadius.
     void DeclareFields(FieldVisitor& fields) override;
 
+    // The setters mark the interface changed when the value really changes.
     Color GetColor() const { return color; }
-    void SetColor(Color value) { color = value; }
+    void SetColor(Color value);
     float Alpha() const { return color.a; }
-    void SetAlpha(float value) { color.a = value; }
+    void SetAlpha(float value);
     UiSprite Sprite() const { return sprite; }
-    void SetSprite(UiSprite value) { sprite = value; }
+    void SetSprite(UiSprite value);
     UiFillMethod FillMethod() const { return fillMethod; }
-    void SetFillMethod(UiFillMethod value) { fillMethod = value; }
+    void SetFillMethod(UiFillMethod value);
     float FillAmount() const { return fillAmount; }
     void SetFillAmount(float value);  // clamped to [0, 1]
     bool RaycastTarget() const { return raycastTarget; }
-    void SetRaycastTarget(bool value) { raycastTarget = value; }
+    void SetRaycastTarget(bool value);
     bool PreserveAspect() const { return preserveAspect; }
-    void SetPreserveAspect(bool value) { preserveAspect = value; }
+    void SetPreserveAspect(bool value);
     float CornerRadius() const { return cornerRadius; }
-    void SetCornerRadius(float value) { cornerRadius = value; }
+    void SetCornerRadius(float value);
+
+    // Hooks: showing and hiding an image changes what is drawn and touched.
+    void OnEnable() override;
+    void OnDisable() override;
+    ~UiImage() override;
 
 private:
     Color color{1.0f};

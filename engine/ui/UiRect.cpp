@@ -21,21 +21,29 @@ void UiRect::DeclareFields(FieldVisitor& fields) {
     fields.Field("size", size);
 }
 
+UiRect::UiRect() {
+    Ui::MarkChanged();
+}
+
+UiRect::~UiRect() {
+    Ui::MarkChanged();
+}
+
 void UiRect::SetAnchors(Vector2 min, Vector2 max) {
-    anchorMin = Vector3(min, 0.0f);
-    anchorMax = Vector3(max, 0.0f);
+    Ui::Change(anchorMin, Vector3(min, 0.0f));
+    Ui::Change(anchorMax, Vector3(max, 0.0f));
 }
 
 void UiRect::SetPivot(Vector2 value) {
-    pivot = Vector3(value, 0.0f);
+    Ui::Change(pivot, Vector3(value, 0.0f));
 }
 
 void UiRect::SetAnchoredPosition(Vector2 value) {
-    anchoredPosition = Vector3(value, 0.0f);
+    Ui::Change(anchoredPosition, Vector3(value, 0.0f));
 }
 
 void UiRect::SetSize(Vector2 value) {
-    size = Vector3(value, 0.0f);
+    Ui::Change(size, Vector3(value, 0.0f));
 }
 
 ScreenRect UiRect::Place(const ScreenRect& parent, float scale) const {
@@ -46,7 +54,18 @@ ScreenRect UiRect::Place(const ScreenRect& parent, float scale) const {
     return {pivotPoint - Pivot() * extent, extent};
 }
 
+const ScreenRect& UiRect::LastScreenRect() const {
+    if (Ui::Find() != nullptr) {
+        Ui::UpdateLayout();
+    }
+    return lastRect;
+}
+
 bool UiRect::WasLaidOut() const {
+    if (Ui::Find() == nullptr) {
+        return false;
+    }
+    Ui::UpdateLayout();
     return lastLayout != 0 && lastLayout == Ui::LayoutPass();
 }
 

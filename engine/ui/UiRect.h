@@ -27,6 +27,10 @@ struct ScreenRect {
 
 class UiRect : public Component {
 public:
+    // A rect made or freed moves what is laid out: both mark the interface changed.
+    UiRect();
+    ~UiRect() override;
+
     // Designer fields: anchorMin, anchorMax, pivot, anchoredPosition, size.
     void DeclareFields(FieldVisitor& fields) override;
 
@@ -35,6 +39,7 @@ public:
     Vector2 Pivot() const { return {pivot.x, pivot.y}; }
     Vector2 AnchoredPosition() const { return {anchoredPosition.x, anchoredPosition.y}; }
     Vector2 Size() const { return {size.x, size.y}; }
+    // The setters mark the interface changed when the value really changes.
     void SetAnchors(Vector2 min, Vector2 max);  // each in [0, 1] of the parent
     void SetPivot(Vector2 value);               // [0, 1] of the element itself
     void SetAnchoredPosition(Vector2 value);    // reference pixels, y down
@@ -44,10 +49,10 @@ public:
     // reference pixel.
     ScreenRect Place(const ScreenRect& parent, float scale) const;
 
-    // The rectangle of the last layout (window pixels), and whether that layout showed this
-    // element at all: hidden objects, world anchors off screen and elements outside any
-    // canvas are not laid out.
-    const ScreenRect& LastScreenRect() const { return lastRect; }
+    // The rectangle of the current layout (window pixels), and whether it shows this element
+    // at all: hidden objects, world anchors off screen and elements outside any canvas are not
+    // laid out. Both lay the interface out first when something changed.
+    const ScreenRect& LastScreenRect() const;
     bool WasLaidOut() const;
 
 private:

@@ -2,6 +2,7 @@
 #include "engine/ui/UiText.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/ui/Ui.h"
 
 namespace engine {
 
@@ -24,14 +25,54 @@ void UiText::DeclareFields(FieldVisitor& fields) {
     fields.Field("shadowColor", shadowColor);
 }
 
+void UiText::SetText(std::string value) {
+    Ui::Change(text, std::move(value));
+}
+
+void UiText::SetFontSize(float value) {
+    Ui::Change(fontSize, value);
+}
+
+void UiText::SetColor(Color value) {
+    Ui::Change(color, value);
+}
+
+void UiText::SetBold(bool value) {
+    Ui::Change(bold, value);
+}
+
+void UiText::SetAlignment(UiTextAlignment value) {
+    Ui::Change(alignment, value);
+}
+
+void UiText::SetWrap(bool value) {
+    Ui::Change(wrap, value);
+}
+
+void UiText::SetShrinkToFit(bool value) {
+    Ui::Change(shrinkToFit, value);
+}
+
 void UiText::SetOutline(float widthPixels, Color outline) {
-    outlineWidth = widthPixels;
-    outlineColor = outline;
+    Ui::Change(outlineWidth, widthPixels);
+    Ui::Change(outlineColor, outline);
 }
 
 void UiText::SetShadow(Vector2 offsetPixels, Color shadow) {
-    shadowOffset = Vector3(offsetPixels, 0.0f);
-    shadowColor = shadow;
+    Ui::Change(shadowOffset, Vector3(offsetPixels, 0.0f));
+    Ui::Change(shadowColor, shadow);
+}
+
+void UiText::OnEnable() {
+    Ui::MarkChanged();
+}
+
+void UiText::OnDisable() {
+    Ui::MarkChanged();
+}
+
+UiText::~UiText() {
+    Ui::MarkChanged();
 }
 
 }  // namespace engine

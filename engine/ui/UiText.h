@@ -28,25 +28,35 @@ public:
     // outlineWidth, outlineColor, shadowOffset, shadowColor.
     void DeclareFields(FieldVisitor& fields) override;
 
+    // Each setter marks the interface changed only when the value really changes, so a label
+    // set to the same text every frame costs no layout.
     const std::string& Text() const { return text; }
-    void SetText(std::string value) { text = std::move(value); }
+    void SetText(std::string value);
     float FontSize() const { return fontSize; }
-    void SetFontSize(float value) { fontSize = value; }
+    void SetFontSize(float value);
     Color GetColor() const { return color; }
-    void SetColor(Color value) { color = value; }
+    void SetColor(Color value);
     bool Bold() const { return bold; }
-    void SetBold(bool value) { bold = value; }
+    void SetBold(bool value);
     UiTextAlignment Alignment() const { return alignment; }
-    void SetAlignment(UiTextAlignment value) { alignment = value; }
+    void SetAlignment(UiTextAlignment value);
     bool Wrap() const { return wrap; }
-    void SetWrap(bool value) { wrap = value; }
+    void SetWrap(bool value);
     bool ShrinkToFit() const { return shrinkToFit; }
-    void SetShrinkToFit(bool value) { shrinkToFit = value; }
+    void SetShrinkToFit(bool value);
+    float OutlineWidth() const { return outlineWidth; }
+    Color OutlineColor() const { return outlineColor; }
     void SetOutline(float widthPixels, Color outline);
+    Vector2 ShadowOffset() const { return {shadowOffset.x, shadowOffset.y}; }
+    Color ShadowColor() const { return shadowColor; }
     void SetShadow(Vector2 offsetPixels, Color shadow);
 
+    // Hooks: showing and hiding a label changes what is drawn.
+    void OnEnable() override;
+    void OnDisable() override;
+    ~UiText() override;
+
 private:
-    friend class Ui;
     std::string text;
     float fontSize = 40.0f;  // reference pixels (the em size)
     Color color{1.0f};

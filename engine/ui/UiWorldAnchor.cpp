@@ -2,6 +2,7 @@
 #include "engine/ui/UiWorldAnchor.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/ui/Ui.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {
@@ -12,6 +13,26 @@ void UiWorldAnchor::DeclareFields(FieldVisitor& fields) {
     Behaviour::DeclareFields(fields);
     fields.Field("target", target);
     fields.Field("worldOffset", worldOffset);
+}
+
+void UiWorldAnchor::SetTarget(SceneObject* value) {
+    Ui::Change(target, ObjectRef(value));
+}
+
+void UiWorldAnchor::SetWorldOffset(Vector3 value) {
+    Ui::Change(worldOffset, value);
+}
+
+void UiWorldAnchor::OnEnable() {
+    Ui::MarkChanged();
+}
+
+void UiWorldAnchor::OnDisable() {
+    Ui::MarkChanged();
+}
+
+UiWorldAnchor::~UiWorldAnchor() {
+    Ui::MarkChanged();
 }
 
 bool UiWorldAnchor::IsOnScreen() const {

@@ -15,12 +15,17 @@ public:
     void DeclareFields(FieldVisitor& fields) override;
 
     SceneObject* Target() const { return target.Get(); }
-    void SetTarget(SceneObject* value) { target = value; }
+    void SetTarget(SceneObject* value);
     Vector3 WorldOffset() const { return worldOffset; }
-    void SetWorldOffset(Vector3 value) { worldOffset = value; }  // world units
+    void SetWorldOffset(Vector3 value);  // world units
 
-    // The last layout found the point in front of the camera and showed the element.
+    // The current layout found the point in front of the camera and showed the element.
     bool IsOnScreen() const;
+
+    // Hooks: an anchor shown or hidden changes the layout.
+    void OnEnable() override;
+    void OnDisable() override;
+    ~UiWorldAnchor() override;
 
 private:
     ObjectRef target;

@@ -216,31 +216,212 @@ void BreakLines(GlyphAtlas& atlas, int face, const std::vector<char32_t>& text, 
     }
 }
 
+// ---- Text placement ------------------------------------------------------------------------
+
+// The text broken into lines at one raster size.
+struct TextBlock {
+    int face = -1;
+    float quadScale = 1.0f;  // raster pixels to window pixels: above 1 past the largest raster
+    std::vector<TextLine> lines;
+    Vector2 size{0.0f};  // window pixels: the widest line, and the lines' height together
+};
+
+// Picks the face for `pixels` (window pixels per em), breaks the text into lines (at the
+// rect's width when the label wraps) and measures the block; false when there is no font.
+bool LineUp(GlyphAtlas& atlas, const UiText& text, const std::vector<char32_t>& codepoints,
+            float pixels, float rectWidth, TextBlock& block) {
+    const int raster =
+        std::clamp(static_cast<int>(std::lround(pixels)), 1, GlyphAtlas::MaxRasterSize);
+    block.face = atlas.Face(text.Bold(), raster);
+    if (block.face < 0) {
+        return false;
+    }
+    const auto maxRaster = static_cast<float>(GlyphAtlas::MaxRasterSize);
+    block.quadScale = pixels > maxRaster ? pixels / maxRaster : 1.0f;
+    const float maxWidth = text.Wrap() && rectWidth > 0.0f ? rectWidth / block.quadScale
+                                                           : std::numeric_limits<float>::infinity();
+    BreakLines(atlas, block.face, codepoints, maxWidth, block.lines);
+
+    const FaceMetrics& metrics = atlas.Metrics(block.face);
+    float widest = 0.0f;
+    for (const TextLine& line : block.lines) {
+        widest = std::max(widest, line.width);
+    }
+    const float height =
+        static_cast<float>(block.lines.size() - 1) * static_cast<float>(metrics.lineSkip) +
+        static_cast<float>(metrics.ascent + metrics.descent);
+    block.size = Vector2(widest, height) * block.quadScale;
+    return true;
+}
+
+// The whole-pixel font size at which a block of `blockSize` drawn at `pixels` fits `rectSize`
+// (never below 1); `pixels` itself when it fits already.
+float ShrunkToFit(Vector2 blockSize, Vector2 rectSize, float pixels) {
+    const float fit = std::min(blockSize.x > rectSize.x ? rectSize.x / blockSize.x : 1.0f,
+                               blockSize.y > rectSize.y ? rectSize.y / blockSize.y : 1.0f);
+    return fit < 1.0f ? std::max(1.0f, std::floor(pixels * fit)) : pixels;
+}
+
+enum class HorizontalAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Middle, Bottom };
+
+HorizontalAlign HorizontalOf(UiTextAlignment alignment) {
+    switch (alignment) {
+        case UiTextAlignment::TopLeft:
+        case UiTextAlignment::MiddleLeft:
+        case UiTextAlignment::BottomLeft:
+            return HorizontalAlign::Left;
+        case UiTextAlignment::TopCenter:
+        case UiTextAlignment::MiddleCenter:
+        case UiTextAlignment::BottomCenter:
+            return HorizontalAlign::Center;
+        case UiTextAlignment::TopRight:
+        case UiTextAlignment::MiddleRight:
+        case UiTextAlignment::BottomRight:
+            return HorizontalAlign::Right;
+    }
+    return HorizontalAlign::Center;
+}
+
+VerticalAlign VerticalOf(UiTextAlignment alignment) {
+    switch (alignment) {
+        case UiTextAlignment::TopLeft:
+        case UiTextAlignment::TopCenter:
+        case UiTextAlignment::TopRight:
+            return VerticalAlign::Top;
+        case UiTextAlignment::MiddleLeft:
+        case UiTextAlignment::MiddleCenter:
+        case UiTextAlignment::MiddleRight:
+            return VerticalAlign::Middle;
+        case UiTextAlignment::BottomLeft:
+        case UiTextAlignment::BottomCenter:
+        case UiTextAlignment::BottomRight:
+            return VerticalAlign::Bottom;
+    }
+    return VerticalAlign::Middle;
+}
+
+// Where something `length` long starts inside the span [start, start + space).
+float AlignedStart(float start, float space, float length, HorizontalAlign align) {
+    switch (align) {
+        case HorizontalAlign::Left:
+            return start;
+        case HorizontalAlign::Center:
+            return start + (space - length) * 0.5f;
+        case HorizontalAlign::Right:
+            return start + space - length;
+    }
+    return start;
+}
+
+float AlignedStart(float start, float space, float length, VerticalAlign align) {
+    switch (align) {
+        case VerticalAlign::Top:
+            return start;
+        case VerticalAlign::Middle:
+            return start + (space - length) * 0.5f;
+        case VerticalAlign::Bottom:
+            return start + space - length;
+    }
+    return start;
+}
+
+// The glyphs of `block`, aligned inside `rect`, as quads in window pixels.
+void PlaceGlyphs(GlyphAtlas& atlas, const TextBlock& block, const std::vector<char32_t>& codepoints,
+                 const ScreenRect& rect, UiTextAlignment alignment, std::vector<GlyphQuad>& quads) {
+    const FaceMetrics& metrics = atlas.Metrics(block.face);
+    const float scale = block.quadScale;
+    const float top =
+        AlignedStart(rect.position.y, rect.size.y, block.size.y, VerticalOf(alignment));
+    const bool snap = scale == 1.0f;  // whole pixels keep unscaled glyphs crisp
+    const Vector2 atlasSize(static_cast<float>(atlas.Texture().width),
+                            static_cast<float>(atlas.Texture().height));
+    quads.clear();
+    for (size_t lineIndex = 0; lineIndex < block.lines.size(); ++lineIndex) {
+        const TextLine& line = block.lines[lineIndex];
+        float x =
+            AlignedStart(rect.position.x, rect.size.x, line.width * scale, HorizontalOf(alignment));
+        float baseline =
+            top + (static_cast<float>(metrics.ascent) +
+                   static_cast<float>(lineIndex) * static_cast<float>(metrics.lineSkip)) *
+                      scale;
+        if (snap) {
+            x = std::round(x);
+            baseline = std::round(baseline);
+        }
+        for (size_t index = line.begin; index < line.end; ++index) {
+            if (index > line.begin) {
+                x += static_cast<float>(
+                         atlas.Kerning(block.face, codepoints[index - 1], codepoints[index])) *
+                     scale;
+            }
+            const Glyph glyph = atlas.GetGlyph(block.face, codepoints[index]);
+            if (glyph.width > 0) {
+                const Vector2 min(x + static_cast<float>(glyph.offsetX) * scale,
+                                  baseline + static_cast<float>(glyph.offsetY) * scale);
+                const Vector2 size(static_cast<float>(glyph.width),
+                                   static_cast<float>(glyph.height));
+                const Vector2 at(static_cast<float>(glyph.x), static_cast<float>(glyph.y));
+                quads.push_back({min, min + size * scale, at / atlasSize, (at + size) / atlasSize});
+            }
+            x += static_cast<float>(glyph.advance) * scale;
+        }
+    }
+}
+
+// One copy of the glyphs, moved by `offset` (window pixels) and drawn in `color`.
+void AddGlyphPass(UiMeshWriter& writer, const std::vector<GlyphQuad>& quads, Vector2 offset,
+                  Color color) {
+    for (const GlyphQuad& quad : quads) {
+        writer.AddRect(quad.min + offset, quad.max + offset, quad.uvMin, quad.uvMax, color,
+                       Ui::GlyphTextureId);
+    }
+}
+
+// The drop shadow, then the outline (eight copies round the glyphs), then the text itself;
+// shadow and outline fade with the text's own alpha.
+void AddGlyphPasses(UiMeshWriter& writer, const std::vector<GlyphQuad>& quads, const UiText& text,
+                    Color tint, float canvasScale) {
+    const Color main = text.GetColor() * tint;
+    const Color underTint(tint.r, tint.g, tint.b, tint.a * main.a);
+    const Vector2 shadow = text.ShadowOffset() * canvasScale;
+    if (shadow != Vector2(0.0f)) {
+        AddGlyphPass(writer, quads, shadow, text.ShadowColor() * underTint);
+    }
+    const float outline = text.OutlineWidth() * canvasScale;
+    if (outline > 0.0f) {
+        for (int step = 0; step < 8; ++step) {
+            const float angle = glm::radians(45.0f * static_cast<float>(step));
+            AddGlyphPass(writer, quads, Vector2(std::cos(angle), std::sin(angle)) * outline,
+                         text.OutlineColor() * underTint);
+        }
+    }
+    AddGlyphPass(writer, quads, Vector2(0.0f), main);
+}
+
 }  // namespace
 
 void Ui::Emit(UiMeshWriter& writer) {
     for (const Node& node : nodes) {
-        const SceneObject* object = node.object.Get();
-        if (object == nullptr) {
-            continue;
-        }
         writer.SetTransform(node.visual);
-        for (const auto& component : object->Components()) {
-            if (const auto* image = dynamic_cast<const UiImage*>(component.get())) {
-                if (image->IsActiveAndEnabled()) {
-                    DrawImage(writer, node, *image);
-                }
-            } else if (const auto* text = dynamic_cast<const UiText*>(component.get())) {
-                if (text->IsActiveAndEnabled()) {
-                    DrawText(writer, node, *text);
-                }
-            } else if (const auto* joystick =
-                           dynamic_cast<const FloatingJoystick*>(component.get())) {
-                if (joystick->IsActiveAndEnabled() && joystick->IsHeld()) {
-                    writer.SetTransform(glm::mat3(1.0f));  // placed in window pixels
-                    DrawJoystick(writer, *joystick);
-                    writer.SetTransform(node.visual);
-                }
+        for (uint32_t at = node.firstPart; at < node.firstPart + node.partCount; ++at) {
+            const Part& part = parts[at];
+            switch (part.kind) {
+                case Part::Kind::Image:
+                    DrawImage(writer, node, *static_cast<const UiImage*>(part.component));
+                    break;
+                case Part::Kind::Text:
+                    DrawText(writer, node, *static_cast<const UiText*>(part.component));
+                    break;
+                case Part::Kind::Joystick:
+                    if (const auto& joystick =
+                            *static_cast<const FloatingJoystick*>(part.component);
+                        joystick.IsHeld()) {
+                        writer.SetTransform(glm::mat3(1.0f));  // placed in window pixels
+                        DrawJoystick(writer, joystick);
+                        writer.SetTransform(node.visual);
+                    }
+                    break;
             }
         }
     }
@@ -302,133 +483,26 @@ void Ui::DrawText(UiMeshWriter& writer, const Node& node, const UiText& text) {
     if (text.Text().empty()) {
         return;
     }
-    GlyphAtlas& atlas = Glyphs();
-    const ScreenRect& rect = node.rect;
-    float pixels = text.FontSize() * node.canvasScale;  // window pixels per em
+    const float pixels = text.FontSize() * node.canvasScale;  // window pixels per em
     if (!(pixels >= 1.0f)) {
         return;  // too small to read (or a nonsense size): draw nothing
     }
+    GlyphAtlas& atlas = Glyphs();
     std::vector<char32_t> codepoints;
     DecodeUtf8(text.Text(), codepoints);
-    std::vector<TextLine> lines;
-
-    int face = -1;
-    float quadScale = 1.0f;  // raster pixels to window pixels, above the largest raster size
-    auto lineUp = [&](float size) {
-        const int raster =
-            std::clamp(static_cast<int>(std::lround(size)), 1, GlyphAtlas::MaxRasterSize);
-        face = atlas.Face(text.Bold(), raster);
-        if (face < 0) {
-            return false;
-        }
-        quadScale = size > static_cast<float>(GlyphAtlas::MaxRasterSize)
-                        ? size / static_cast<float>(GlyphAtlas::MaxRasterSize)
-                        : 1.0f;
-        const float maxWidth = text.Wrap() && rect.size.x > 0.0f
-                                   ? rect.size.x / quadScale
-                                   : std::numeric_limits<float>::infinity();
-        BreakLines(atlas, face, codepoints, maxWidth, lines);
-        return true;
-    };
-    if (!lineUp(pixels)) {
+    TextBlock block;
+    if (!LineUp(atlas, text, codepoints, pixels, node.rect.size.x, block)) {
         return;
     }
-    auto blockSize = [&]() {
-        const FaceMetrics& metrics = atlas.Metrics(face);
-        float widest = 0.0f;
-        for (const TextLine& line : lines) {
-            widest = std::max(widest, line.width);
-        }
-        const float height =
-            static_cast<float>(lines.size() - 1) * static_cast<float>(metrics.lineSkip) +
-            static_cast<float>(metrics.ascent + metrics.descent);
-        return Vector2(widest, height) * quadScale;
-    };
     if (text.ShrinkToFit()) {
-        const Vector2 block = blockSize();
-        const float fit = std::min(block.x > rect.size.x ? rect.size.x / block.x : 1.0f,
-                                   block.y > rect.size.y ? rect.size.y / block.y : 1.0f);
-        if (fit < 1.0f) {
-            pixels = std::max(1.0f, std::floor(pixels * fit));
-            if (!lineUp(pixels)) {
-                return;
-            }
+        const float fitted = ShrunkToFit(block.size, node.rect.size, pixels);
+        if (fitted != pixels && !LineUp(atlas, text, codepoints, fitted, node.rect.size.x, block)) {
+            return;
         }
     }
-
-    const FaceMetrics& metrics = atlas.Metrics(face);
-    const Vector2 block = blockSize();
-    const auto alignment = static_cast<int>(text.Alignment());
-    const int column = alignment % 3;  // left, centre, right
-    const int row = alignment / 3;     // top, middle, bottom
-    float top = rect.position.y;
-    if (row == 1) {
-        top += (rect.size.y - block.y) * 0.5f;
-    } else if (row == 2) {
-        top += rect.size.y - block.y;
-    }
-    const bool snap = quadScale == 1.0f;  // whole pixels keep unscaled glyphs crisp
-    const Vector2 atlasSize(static_cast<float>(atlas.Texture().width),
-                            static_cast<float>(atlas.Texture().height));
     std::vector<GlyphQuad> quads;
-    for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const TextLine& line = lines[lineIndex];
-        float x = rect.position.x;
-        if (column == 1) {
-            x += (rect.size.x - line.width * quadScale) * 0.5f;
-        } else if (column == 2) {
-            x += rect.size.x - line.width * quadScale;
-        }
-        float baseline =
-            top + (static_cast<float>(metrics.ascent) +
-                   static_cast<float>(lineIndex) * static_cast<float>(metrics.lineSkip)) *
-                      quadScale;
-        if (snap) {
-            x = std::round(x);
-            baseline = std::round(baseline);
-        }
-        for (size_t index = line.begin; index < line.end; ++index) {
-            if (index > line.begin) {
-                x += static_cast<float>(
-                         atlas.Kerning(face, codepoints[index - 1], codepoints[index])) *
-                     quadScale;
-            }
-            const Glyph glyph = atlas.GetGlyph(face, codepoints[index]);
-            if (glyph.width > 0) {
-                const Vector2 min(x + static_cast<float>(glyph.offsetX) * quadScale,
-                                  baseline + static_cast<float>(glyph.offsetY) * quadScale);
-                const Vector2 size(static_cast<float>(glyph.width),
-                                   static_cast<float>(glyph.height));
-                const Vector2 at(static_cast<float>(glyph.x), static_cast<float>(glyph.y));
-                quads.push_back(
-                    {min, min + size * quadScale, at / atlasSize, (at + size) / atlasSize});
-            }
-            x += static_cast<float>(glyph.advance) * quadScale;
-        }
-    }
-
-    auto addPass = [&](Vector2 offset, Color color) {
-        for (const GlyphQuad& quad : quads) {
-            writer.AddRect(quad.min + offset, quad.max + offset, quad.uvMin, quad.uvMax, color,
-                           GlyphTextureId);
-        }
-    };
-    const Color tint = node.tint;
-    const Color main = text.color * tint;
-    const Vector2 shadow = Vector2(text.shadowOffset) * node.canvasScale;
-    if (shadow != Vector2(0.0f)) {
-        addPass(shadow, text.shadowColor * Color(tint.r, tint.g, tint.b, tint.a * main.a));
-    }
-    const float outline = text.outlineWidth * node.canvasScale;
-    if (outline > 0.0f) {
-        const Color outlineColor =
-            text.outlineColor * Color(tint.r, tint.g, tint.b, tint.a * main.a);
-        for (int step = 0; step < 8; ++step) {
-            const float angle = glm::radians(45.0f * static_cast<float>(step));
-            addPass(Vector2(std::cos(angle), std::sin(angle)) * outline, outlineColor);
-        }
-    }
-    addPass(Vector2(0.0f), main);
+    PlaceGlyphs(atlas, block, codepoints, node.rect, text.Alignment(), quads);
+    AddGlyphPasses(writer, quads, text, node.tint, node.canvasScale);
 }
 
 void Ui::DrawJoystick(UiMeshWriter& writer, const FloatingJoystick& joystick) {

@@ -1,11 +1,15 @@
-// Laying the canvases out, parent first, and finding the top-most target under a point.
+// Laying the canvases out, parent first, when something changed; and finding the top-most
+// target under a point.
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 #include "engine/ui/UiWorldAnchor.h"
 
 namespace engine {
@@ -25,33 +29,96 @@ glm::mat3 TurnAndScaleAbout(Vector2 pivot, float degrees, Vector2 scale) {
     return toPivot * turnScale * fromPivot;
 }
 
-bool HasRaycastImage(const SceneObject& object) {
-    for (const auto& component : object.Components()) {
-        if (const auto* image = dynamic_cast<const UiImage*>(component.get());
-            image && image->RaycastTarget() && image->IsActiveAndEnabled()) {
+// The children of `object` in order, folded into one number: a child added, removed or moved
+// changes it.
+uint64_t ChildrenSignature(const SceneObject& object) {
+    uint64_t signature = object.ChildCount();
+    for (size_t index = 0; index < object.ChildCount(); ++index) {
+        signature = signature * 1099511628211ULL + object.GetChild(index).CreationSerial();
+    }
+    return signature;
+}
+
+}  // namespace
+
+bool Ui::LayoutIsStale() const {
+    if (layoutPass == 0 || layoutChangeCount != changeCount) {
+        return true;
+    }
+    if (followsWorld && layoutFrame != Time::FrameCount()) {
+        return true;  // the camera or the anchors' targets may have moved
+    }
+    // Not dereferenced before the change count above said nothing was freed.
+    for (const Node& node : nodes) {
+        if (node.uiRect != nullptr && node.uiRect->IsDestroyed()) {
+            return true;
+        }
+        if (node.button.RawId() != ObjectId{} && node.button.Get() == nullptr) {
+            return true;  // a button destroyed on its own no longer takes touches
+        }
+        for (uint32_t index = 0; index < node.partCount; ++index) {
+            if (parts[node.firstPart + index].component->IsDestroyed()) {
+                return true;
+            }
+        }
+    }
+    for (const TreeWatch& watch : watches) {
+        const SceneObject* object = watch.object.Get();
+        if (object == nullptr) {
+            return true;
+        }
+        if (object->ActiveInHierarchy() != watch.shown) {
+            return true;
+        }
+        if (!watch.shown) {
+            continue;
+        }
+        const Transform& transform = object->GetTransform();
+        if (ChildrenSignature(*object) != watch.children ||
+            transform.LocalScale() != watch.localScale ||
+            transform.LocalRotation() != watch.localRotation) {
             return true;
         }
     }
     return false;
 }
 
-}  // namespace
+void Ui::EnsureLayout() {
+    if (!layingOut && LayoutIsStale()) {
+        Layout();
+    }
+}
 
 void Ui::Layout() {
+    layingOut = true;
     ++layoutPass;
+    // Taken first: a change made while laying out calls for another layout.
+    layoutChangeCount = changeCount;
+    layoutFrame = Time::FrameCount();
+    followsWorld = false;
     nodes.clear();
-    std::vector<Canvas*> canvases = FindObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-        return a->SortOrder() < b->SortOrder();
+    parts.clear();
+    watches.clear();
+
+    std::vector<Canvas*> shown;
+    for (const Ref<Canvas>& canvas : canvases) {
+        if (Canvas* live = canvas.Get(); live != nullptr && live->IsActiveAndEnabled()) {
+            shown.push_back(live);
+        }
+    }
+    std::sort(shown.begin(), shown.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->SortOrder() != b->SortOrder()) {
+            return a->SortOrder() < b->SortOrder();
+        }
+        return a->CreationSerial() < b->CreationSerial();
     });
     const ScreenRect window{
         Vector2(0.0f), Vector2(static_cast<float>(screenWidth), static_cast<float>(screenHeight))};
-    for (Canvas* canvas : canvases) {
-        if (canvas->IsActiveAndEnabled()) {
-            LayoutObject(canvas->Owner(), window, glm::mat3(1.0f), Color(1.0f), nullptr,
-                         canvas->Scale(), true);
-        }
+    for (Canvas* canvas : shown) {
+        LayoutObject(canvas->Owner(), window, glm::mat3(1.0f), Color(1.0f), nullptr,
+                     canvas->Scale(), true);
     }
+    layingOut = false;
 }
 
 void Ui::LayoutObject(SceneObject& object, const ScreenRect& parentRect, const glm::mat3& visual,
@@ -59,16 +126,53 @@ void Ui::LayoutObject(SceneObject& object, const ScreenRect& parentRect, const g
     if (!isCanvasRoot && object.GetComponent<Canvas>() != nullptr) {
         return;  // a canvas of its own, laid out in its own sort order
     }
-    UiRect* uiRect = isCanvasRoot ? nullptr : object.GetComponent<UiRect>();
+    // One pass over the components finds everything this node needs, for this layout and the
+    // draw lists and hit tests made from it.
+    UiRect* uiRect = nullptr;
+    const UiWorldAnchor* anchor = nullptr;
+    UiButton* ownButton = nullptr;
+    bool raycastImage = false;
+    const auto firstPart = static_cast<uint32_t>(parts.size());
+    for (const auto& owned : object.Components()) {
+        Component* component = owned.get();
+        if (component->IsDestroyed()) {
+            continue;
+        }
+        if (auto* rect = dynamic_cast<UiRect*>(component)) {
+            if (uiRect == nullptr && !isCanvasRoot) {
+                uiRect = rect;
+            }
+            continue;
+        }
+        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        if (behaviour == nullptr || !behaviour->IsActiveAndEnabled()) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const UiImage*>(behaviour)) {
+            parts.push_back({Part::Kind::Image, behaviour});
+            raycastImage = raycastImage || image->RaycastTarget();
+        } else if (dynamic_cast<const UiText*>(behaviour) != nullptr) {
+            parts.push_back({Part::Kind::Text, behaviour});
+        } else if (dynamic_cast<const FloatingJoystick*>(behaviour) != nullptr) {
+            parts.push_back({Part::Kind::Joystick, behaviour});
+        } else if (auto* button = dynamic_cast<UiButton*>(behaviour)) {
+            ownButton = ownButton != nullptr ? ownButton : button;
+        } else if (const auto* worldAnchor = dynamic_cast<const UiWorldAnchor*>(behaviour)) {
+            anchor = anchor != nullptr ? anchor : worldAnchor;
+        }
+    }
+    const auto partCount = static_cast<uint32_t>(parts.size()) - firstPart;
+
     ScreenRect rect = uiRect != nullptr ? uiRect->Place(parentRect, scale) : parentRect;
     const Vector2 pivot = uiRect != nullptr ? uiRect->Pivot() : Vector2(0.5f);
 
-    if (const auto* anchor = object.GetComponent<UiWorldAnchor>();
-        anchor != nullptr && anchor->IsActiveAndEnabled()) {
+    if (anchor != nullptr) {
+        followsWorld = true;
         const SceneObject* target = anchor->Target();
         Vector2 point(0.0f);
         if (target == nullptr || !projector ||
             !projector(target->GetTransform().Position() + anchor->WorldOffset(), point)) {
+            parts.resize(firstPart);
             return;  // behind the camera, or nothing to follow: hidden with its children
         }
         const Vector2 size = uiRect != nullptr ? uiRect->Size() * scale : Vector2(0.0f);
@@ -81,10 +185,6 @@ void Ui::LayoutObject(SceneObject& object, const ScreenRect& parentRect, const g
         uiRect->lastLayout = layoutPass;
     }
 
-    UiButton* ownButton = object.GetComponent<UiButton>();
-    if (ownButton != nullptr && !ownButton->IsActiveAndEnabled()) {
-        ownButton = nullptr;
-    }
     const Transform& transform = object.GetTransform();
     const Vector3 localScale = transform.LocalScale();
     const float turn =
@@ -104,14 +204,21 @@ void Ui::LayoutObject(SceneObject& object, const ScreenRect& parentRect, const g
     node.visual = childVisual;
     node.tint = childTint;
     node.canvasScale = scale;
-    node.raycastTarget = ownButton != nullptr || HasRaycastImage(object);
+    node.raycastTarget = ownButton != nullptr || raycastImage;
     node.button = childButton;
+    node.uiRect = uiRect;
+    node.firstPart = firstPart;
+    node.partCount = partCount;
     nodes.push_back(node);
+    watches.push_back(
+        {&object, true, ChildrenSignature(object), localScale, transform.LocalRotation()});
 
     for (size_t index = 0; index < object.ChildCount(); ++index) {
         SceneObject& child = object.GetChild(index);
         if (child.ActiveInHierarchy()) {
             LayoutObject(child, rect, childVisual, childTint, childButton, scale, false);
+        } else {
+            watches.push_back({&child, false});
         }
     }
 }

@@ -11,13 +11,14 @@ void Ui::PointerDown(int pointerId, Vector2 position) {
     if (pointers.contains(pointerId)) {
         ReleasePointer(pointerId);  // its Up never came (focus lost); that press is void
     }
-    Layout();
+    EnsureLayout();
     PointerState state;
     if (const int hit = HitTest(position); hit >= 0) {
         UiButton* button = nodes[static_cast<size_t>(hit)].button.Get();
         if (button != nullptr && button->interactable && button->pressedPointer < 0) {
             button->pressedPointer = pointerId;
             button->pointerInside = true;
+            MarkChanged();  // drawn pressed
             state.button = button;
         }
         // Any other target (a blocking image, a disabled button) swallows the touch.
@@ -42,8 +43,13 @@ void Ui::PointerMove(int pointerId, Vector2 position) {
     }
     if (UiButton* button = found->second.button.Get();
         button && button->pressedPointer == pointerId) {
+        EnsureLayout();
         const int hit = HitTest(position);
-        button->pointerInside = hit >= 0 && nodes[static_cast<size_t>(hit)].button.Get() == button;
+        const bool inside = hit >= 0 && nodes[static_cast<size_t>(hit)].button.Get() == button;
+        if (inside != button->pointerInside) {
+            button->pointerInside = inside;
+            MarkChanged();
+        }
     }
     if (FloatingJoystick* joystick = found->second.joystick.Get();
         joystick && joystick->pointer == pointerId) {
@@ -68,7 +74,8 @@ void Ui::PointerUp(int pointerId, Vector2 position) {
     }
     button->pressedPointer = -1;
     button->pointerInside = false;
-    Layout();
+    MarkChanged();
+    EnsureLayout();
     const int hit = HitTest(position);
     if (hit >= 0 && nodes[static_cast<size_t>(hit)].button.Get() == button) {
         button->Click();  // last: the handler may change anything, this service included
@@ -85,6 +92,7 @@ void Ui::ReleasePointer(int pointerId) {
     if (UiButton* button = state.button.Get(); button && button->pressedPointer == pointerId) {
         button->pressedPointer = -1;
         button->pointerInside = false;
+        MarkChanged();
     }
     if (FloatingJoystick* joystick = state.joystick.Get();
         joystick && joystick->pointer == pointerId) {
@@ -94,15 +102,16 @@ void Ui::ReleasePointer(int pointerId) {
 
 FloatingJoystick* Ui::IdleJoystick() const {
     // One thumb steers: while any joystick is held, other free touches do nothing.
+    // Called right after a layout check, so the parts are fresh.
     FloatingJoystick* idle = nullptr;
     for (size_t index = nodes.size(); index-- > 0;) {
-        const SceneObject* object = nodes[index].object.Get();
-        if (object == nullptr) {
-            continue;
-        }
-        for (const auto& component : object->Components()) {
-            auto* joystick = dynamic_cast<FloatingJoystick*>(component.get());
-            if (joystick == nullptr || !joystick->IsActiveAndEnabled()) {
+        const Node& node = nodes[index];
+        for (uint32_t at = node.firstPart; at < node.firstPart + node.partCount; ++at) {
+            if (parts[at].kind != Part::Kind::Joystick) {
+                continue;
+            }
+            auto* joystick = static_cast<FloatingJoystick*>(parts[at].component);
+            if (!joystick->IsActiveAndEnabled()) {
                 continue;
             }
             if (joystick->IsHeld()) {

@@ -71,12 +71,12 @@ TEST_F(UiPointerTest, TopMostTargetWins) {
         int second = 0;
         UiButton* expected = testCase.build(first, second);
         const Vector2 tapAt = Overlap;  // inside both boxes
-        EXPECT_EQ(Ui::FindTargetAt(tapAt), nullptr) << "nothing laid out before the first frame";
+        // No frame has run: the hit test lays the new buttons out itself.
+        ASSERT_NE(Ui::FindTargetAt(tapAt), nullptr);
+        EXPECT_TRUE(Ui::FindTargetAt(tapAt)->GetTransform().IsChildOf(expected->GetTransform()));
         Tap(tapAt);
         EXPECT_EQ(first, 0);
         EXPECT_EQ(second, 1);
-        ASSERT_NE(Ui::FindTargetAt(tapAt), nullptr);
-        EXPECT_TRUE(Ui::FindTargetAt(tapAt)->GetTransform().IsChildOf(expected->GetTransform()));
     }
 }
 
