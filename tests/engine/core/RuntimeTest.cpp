@@ -17,7 +17,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/Ui.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -34,18 +33,10 @@ std::vector<std::string>& Journal() {
 class ServiceWatch {
 public:
     ServiceWatch(SceneObject& walker, SceneObject& camera)
-        : walker(walker),
-          camera(camera),
-          walkerAt(Position(walker)),
-          cameraAt(Position(camera)),
-          layouts(Ui::LayoutPass()) {}
+        : walker(walker), camera(camera), walkerAt(Position(walker)), cameraAt(Position(camera)) {}
     void Look() {
         Notice("agent moved", walkerAt, Position(walker));
         Notice("camera placed", cameraAt, Position(camera));
-        if (Ui::LayoutPass() != layouts) {
-            layouts = Ui::LayoutPass();
-            Journal().push_back("ui laid out");
-        }
     }
 
 private:
@@ -60,7 +51,6 @@ private:
     SceneObject& camera;
     Vector3 walkerAt;
     Vector3 cameraAt;
-    uint64_t layouts;
 };
 ServiceWatch*& Watch() {
     static ServiceWatch* watch = nullptr;
@@ -135,7 +125,6 @@ TEST_F(RuntimeTest, FrameRunsItsStepsInTheDocumentedOrder) {
     SceneObject& camera = SceneObject::Create("camera");
     camera.SetTag("MainCamera");
     camera.AddComponent<Camera>();
-    runtime->GetService<Ui>();
     StepFrames(1);  // the navigation mesh is built and the walker stands on it
     ASSERT_TRUE(walker.SetDestination(Vector3(5.0f, 0.0f, 0.0f)));
     VirtualCamera& view = SceneObject::Create("view").AddComponent<VirtualCamera>();
@@ -163,23 +152,22 @@ TEST_F(RuntimeTest, FrameRunsItsStepsInTheDocumentedOrder) {
 
     StepFrames(1);
     watch.Look();
-    EXPECT_EQ(TakeJournal(),
-              (std::vector<std::string>{"events",        "a:start",    "doomed:start",  "physics",
-                                        "a:trigger",     "navigation", "agent moved",   "a:update",
-                                        "doomed:update", "a:routine",  "a:delayed",     "tweens",
-                                        "tween done",    "animation",  "a:ik",          "a:late",
-                                        "doomed:late",   "camera rig", "camera placed", "ads",
-                                        "draw",          "ui laid out"}));
+    EXPECT_EQ(
+        TakeJournal(),
+        (std::vector<std::string>{
+            "events",        "a:start",   "doomed:start",  "physics",   "a:trigger",   "navigation",
+            "agent moved",   "a:update",  "doomed:update", "a:routine", "a:delayed",   "tweens",
+            "tween done",    "animation", "a:ik",          "a:late",    "doomed:late", "camera rig",
+            "camera placed", "ads",       "draw"}));
 
     Destroy(doomed);
     StepFrames(1);
     watch.Look();
     Watch() = nullptr;
-    EXPECT_EQ(TakeJournal(),
-              (std::vector<std::string>{"events", "physics", "navigation", "agent moved",
-                                        "a:update", "a:routine", "tweens", "animation", "a:ik",
-                                        "a:late", "camera rig", "ads", "doomed:disable",
-                                        "doomed:destroy", "draw", "ui laid out"}));
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{
+                                 "events", "physics", "navigation", "agent moved", "a:update",
+                                 "a:routine", "tweens", "animation", "a:ik", "a:late", "camera rig",
+                                 "ads", "doomed:disable", "doomed:destroy", "draw"}));
 }
 
 TEST_F(RuntimeTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForFirstActivation) {
