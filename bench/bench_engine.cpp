@@ -1,6 +1,6 @@
 // Engine overhead: the cost of the frame loop per behaviour update, of resuming routines, of
 // a whole headless frame of the shipped Restaurant01 with only the player in it, and of
-// entering that restaurant again once the run has entered it before.
+// entering that restaurant for the first time in a run and again once it has been entered.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Synth_local.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -121,6 +124,56 @@ private:
     std::string path;
 };
 
+// Entering a scene should never stall the game for long; the goal for every entry after the
+// game's first screen (milliseconds).
+constexpr double SceneEntryGoalMilliseconds = 100.0;
+double firstEntryMilliseconds = 0.0;
+double musicOnDemandMilliseconds = 0.0;
+
+// The first entry into Restaurant01 of a run, as the game makes it: the music maker starts
+// with the game, the loading screen shows for a second, then the restaurant loads with
+// everything it needs made for the first time. Runs once, before anything else has loaded a
+// scene. For reference, the time one music loop takes to make on demand.
+void BM_FirstEntryRestaurant01(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    ScratchDataFolder data;
+    BackgroundMusicMaker music;
+    Runtime runtime;
+    ContentLibrary content(ShippedContent());
+    if (!data.Ready() || !content.LoadBuildList()) {
+        state.SkipWithError("no data folder or no shipped content");
+        return;
+    }
+    runtime.SetSceneSource(&content);
+    runtime.GetService<Ui>();
+    for (auto _ : state) {
+        if (!runtime.LoadSceneNow(0)) {
+            state.SkipWithError("the loading scene does not load");
+            return;
+        }
+        const auto shown = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - shown < std::chrono::seconds(1)) {
+            runtime.RunFrame(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        if (!runtime.LoadSceneNow(content.BuildIndexOf("Restaurant01"))) {
+            state.SkipWithError("Restaurant01 does not load");
+            return;
+        }
+        runtime.RunFrame(1.0f / 60.0f);
+        firstEntryMilliseconds =
+            1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(firstEntryMilliseconds / 1e3);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(synth::MakeMusic("MusicRestaurant02"));
+    musicOnDemandMilliseconds =
+        1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    state.counters["music_on_demand_ms"] = musicOnDemandMilliseconds;
+}
+BENCHMARK(BM_FirstEntryRestaurant01)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The goal for a frame of the empty restaurant (microseconds), so autoplay runs far faster
 // than real time before the first customer arrives.
 constexpr double EmptyRestaurantGoalMicroseconds = 5.0;
@@ -198,6 +251,12 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (firstEntryMilliseconds > 0.0) {
+        std::printf(
+            "First entry into Restaurant01 after the loading screen: %.1f ms (goal %.0f ms); "
+            "one music loop made on demand takes %.1f ms\n",
+            firstEntryMilliseconds, SceneEntryGoalMilliseconds, musicOnDemandMilliseconds);
+    }
     if (emptyRestaurantMicroseconds > 0.0) {
         std::printf(
             "Restaurant01, player alone, headless: %.2f us per frame, %.2fx the %.0f us "

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,29 @@ private:
     std::string name;
     int channels;
     std::vector<int16_t> samples;
+};
+
+// Makes every built-in music loop on a worker thread while it lives. A loop takes about
+// 150 ms to make, so without it the first entry into each scene stalls on its music. While
+// one exists, AudioClip::FindAsset takes a loop from it, waits for the one the worker is making
+// right now, or makes a loop the worker has not reached itself. The app holds one for the run;
+// tests make loops on demand. At most one at a time; main thread only.
+class BackgroundMusicMaker {
+public:
+    BackgroundMusicMaker();
+    ~BackgroundMusicMaker();  // stops the worker between notes and waits for it
+    BackgroundMusicMaker(const BackgroundMusicMaker&) = delete;
+    BackgroundMusicMaker& operator=(const BackgroundMusicMaker&) = delete;
+
+    // The loop called `name` if the worker has made or is making it (waiting for it then);
+    // nullptr when it is not the worker's, and it is then no longer queued for it.
+    std::unique_ptr<AudioClip> Take(const std::string& name);
+
+    static BackgroundMusicMaker* Active();  // nullptr when none exists
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
 };
 
 }  // namespace engine

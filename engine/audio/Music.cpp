@@ -435,7 +435,7 @@ std::vector<NoteEvent> Pattern(int bars, float midi, const std::vector<Hit>& hit
     return notes;
 }
 
-Stereo RenderTune(const Tune& tune) {
+Stereo RenderTune(const Tune& tune, const std::atomic<bool>* cancel) {
     const size_t beatFrames = static_cast<size_t>(60 * Rate / tune.bpm);
     const size_t loopFrames = beatFrames * BeatsPerBar * static_cast<size_t>(tune.bars);
     const float beatSeconds = 60.0f / static_cast<float>(tune.bpm);
@@ -452,6 +452,9 @@ Stereo RenderTune(const Tune& tune) {
     std::map<Key, std::vector<float>> rendered;
     for (const Part& part : tune.parts) {
         for (const NoteEvent& note : part.notes) {
+            if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+                return loop;
+            }
             const Key key{part.instrument, note.midi, note.beats, note.velocity};
             auto found = rendered.find(key);
             if (found == rendered.end()) {
@@ -470,6 +473,9 @@ Stereo RenderTune(const Tune& tune) {
                 static_cast<size_t>(std::llround(note.beat * static_cast<double>(beatFrames)));
             Mix(loop, found->second, start, part.gain * accent, pan, true);
         }
+    }
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        return loop;
     }
     Room room(0.55f, 0.5f, tune.room);
     ProcessLooped(loop, room, 4.0f);

@@ -184,10 +184,13 @@ constexpr Score Scores[] = {
 
 }  // namespace
 
-std::unique_ptr<AudioClip> MakeMusic(const std::string& name) {
+std::unique_ptr<AudioClip> MakeMusic(const std::string& name, const std::atomic<bool>* cancel) {
     for (const Score& score : Scores) {
         if (name == score.name) {
-            Stereo loop = RenderTune(score.compose());
+            Stereo loop = RenderTune(score.compose(), cancel);
+            if (cancel != nullptr && cancel->load()) {
+                return nullptr;
+            }
             Normalize(loop, MusicPeak);
             return MakeClip(name, loop);
         }

@@ -78,6 +78,7 @@ std::vector<NoteEvent> Sustain(const std::vector<Chord>& chords, int lowMidi, fl
 // The same `hits` every bar at a fixed pitch (percussion).
 std::vector<NoteEvent> Pattern(int bars, float midi, const std::vector<Hit>& hits);
 
-Stereo RenderTune(const Tune& tune);
+// Stops between notes once `cancel` is set; the loop is then unfinished and to be dropped.
+Stereo RenderTune(const Tune& tune, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace engine::synth

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -210,7 +211,9 @@ std::unique_ptr<AudioClip> MakeClip(const std::string& name, const Stereo& sound
 
 // Every built-in clip by name, made on demand; nullptr for a name it does not know.
 std::unique_ptr<AudioClip> MakeEffect(const std::string& name);
-std::unique_ptr<AudioClip> MakeMusic(const std::string& name);
+// A music loop takes a while to make: `cancel`, when given and set, gives up early (nullptr).
+std::unique_ptr<AudioClip> MakeMusic(const std::string& name,
+                                     const std::atomic<bool>* cancel = nullptr);
 const std::vector<std::string>& EffectNames();
 const std::vector<std::string>& MusicNames();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Synth_local.h"
 
 using namespace engine;
 
@@ -115,6 +116,29 @@ TEST(AudioClipTest, ClipsAreMadeOnceAndUnknownNamesFindNothing) {
     EXPECT_EQ(AudioClip::FindAsset("Whistle"), nullptr);
     EXPECT_EQ(AudioClip::FindAsset(""), nullptr);
     EXPECT_EQ(AudioClip::FindAsset("pop"), nullptr) << "names are case-sensitive";
+}
+
+// Each test runs in a process of its own, so the process-wide clip cache starts empty here.
+TEST(AudioClipTest, LoopsMadeInTheBackgroundAreTheLoopsMadeOnDemand) {
+    BackgroundMusicMaker maker;
+    const std::vector<std::string>& names = synth::MusicNames();
+    ASSERT_GE(names.size(), 2u);
+    // The last one is the worker's last: asked for first, it is made here, beside the worker.
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        const AudioClip* clip = AudioClip::FindAsset(*name);
+        ASSERT_NE(clip, nullptr) << *name;
+        EXPECT_EQ(clip->Samples(), synth::MakeMusic(*name)->Samples()) << *name;
+        EXPECT_EQ(AudioClip::FindAsset(*name), clip) << "made once: " << *name;
+    }
+}
+
+TEST(AudioClipTest, AMakerStoppedMidLoopLeavesLoopsToBeMadeOnDemand) {
+    { BackgroundMusicMaker maker; }  // stops the worker in its first loop
+    EXPECT_EQ(BackgroundMusicMaker::Active(), nullptr);
+    const std::string& first = synth::MusicNames().front();
+    const AudioClip* clip = AudioClip::FindAsset(first);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Samples(), synth::MakeMusic(first)->Samples());
 }
 
 }  // namespace
