@@ -123,13 +123,17 @@ void RestaurantManager::Awake() {
 
 void RestaurantManager::Start() {
     SaveSystem::SaveData(engine::Runtime::Current().ActiveScene().BuildIndex(), "LastSceneIndex");
+    // An empty list is a scene still being built: its warning comes below, and the saved
+    // count is kept for when the purchases are back.
+    const auto listed = static_cast<int32_t>(unlockables.size());
+    if (listed > 0 && data->UnlockCount > listed) {
+        engine::Log::Warning("The save of " + restaurantId + " has " +
+                             std::to_string(data->UnlockCount) +
+                             " purchases but the scene lists only " + std::to_string(listed) +
+                             "; counting " + std::to_string(listed) + ".");
+        data->UnlockCount = listed;
+    }
     for (int32_t index = 0; index < data->UnlockCount; ++index) {
-        if (static_cast<size_t>(index) >= unlockables.size()) {
-            engine::Log::Warning(
-                "The save of " + restaurantId + " has " + std::to_string(data->UnlockCount) +
-                " purchases but the scene lists only " + std::to_string(unlockables.size()) + ".");
-            break;
-        }
         if (Unlockable* bought = unlockables[static_cast<size_t>(index)].Get()) {
             bought->Unlock(false);
         }
@@ -158,7 +162,9 @@ void RestaurantManager::SaveRecord() {
 // ---- Money ----------------------------------------------------------------------------------
 
 void RestaurantManager::AdjustMoney(int32_t change) {
-    data->Money += static_cast<int64_t>(change);
+    // Within [0, MaxMoney] before and after, the sum cannot overflow whatever the change.
+    const int64_t before = std::clamp<int64_t>(data->Money, 0, MaxMoney);
+    data->Money = std::clamp<int64_t>(before + change, 0, MaxMoney);
     if (engine::UiText* label = moneyDisplay.Get()) {
         label->SetText(GetFormattedMoney(data->Money));
     }
