@@ -182,6 +182,7 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
 
 int RunGame(const Options& options) {
     const auto wallStart = std::chrono::steady_clock::now();
+    const game::SaveSystem::Stats atStart = game::SaveSystem::RunStats();
     engine::Random::Shared().Seed(options.seed);
 
     engine::AudioSystem::UseBackend(options.headless ? engine::AudioBackendKind::Silent
@@ -250,7 +251,7 @@ int RunGame(const Options& options) {
     runtime.SendApplicationPause(true);
     const game::SaveSystem::Stats atQuit = game::SaveSystem::RunStats();
     SaveReport saves;
-    saves.failures = atQuit.failures;
+    saves.failures = atQuit.failures - atStart.failures;
     if (atQuit.saves > beforeQuit.saves) {
         saves.finalSave = atQuit.failures > beforeQuit.failures ? "failed" : "ok";
     }

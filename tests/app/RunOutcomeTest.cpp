@@ -45,9 +45,10 @@ TEST(RunOutcome, TheReportCountsSaveFailuresAndAFailedFinalSaveExitsNonZero) {
         const char* saves;
     };
     const Case cases[] = {
-        {"every save works", false, 0, "\"saveFailures\":0,\"finalSave\":\"ok\""},
         {"the record cannot be saved", true, app::FinalSaveFailedExit,
          "\"saveFailures\":1,\"finalSave\":\"failed\""},
+        // After a failing run in the same process: the count is this run's own.
+        {"every save works", false, 0, "\"saveFailures\":0,\"finalSave\":\"ok\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
