@@ -536,8 +536,8 @@ bool DecodeSaveFile(std::span<const uint8_t> bytes, std::string_view kind,
     return true;
 }
 
-bool WriteSaveFile(const std::string& path, std::string_view kind,
-                   std::span<const uint8_t> payload) {
+bool WriteSaveFile(const std::string& path, std::string_view kind, std::span<const uint8_t> payload,
+                   const SavePayloadCheck& check) {
     struct stat mainInfo;
     const bool hadPrevious = lstat(path.c_str(), &mainInfo) == 0 && S_ISREG(mainInfo.st_mode);
     auto fail = [&](const std::string& reason) {
@@ -569,7 +569,7 @@ bool WriteSaveFile(const std::string& path, std::string_view kind,
     };
     // Only a valid save becomes the backup: a damaged file must never push out a good one.
     // A copy, not a link, so the two stay separate files.
-    const SaveCopy current = ReadSaveCopy(path, kind, {});
+    const SaveCopy current = ReadSaveCopy(path, kind, check);
     if (current.state == SaveCopy::State::Valid) {
         const std::string backupPath = path + ".bak";
         struct stat backupInfo;

@@ -32,12 +32,12 @@ bool DecodeSaveFile(std::span<const uint8_t> bytes, std::string_view kind,
 using SavePayloadCheck = std::function<bool(std::span<const uint8_t> payload, std::string& reason)>;
 
 // Writes a uniquely named temp file next to `path`, fsyncs it, copies the current save (if it
-// is a valid save of this kind) to `path + ".bak"` the same way, renames the temp file over
-// `path` and fsyncs the folder. A folder standing at the backup's name is moved aside first.
-// Refused while a read error at the last load holds the path (see ReadSaveFile). On failure
-// logs one error and returns false; the existing files stay valid. Logs nothing on success.
-bool WriteSaveFile(const std::string& path, std::string_view kind,
-                   std::span<const uint8_t> payload);
+// is a valid save of this kind and passes `check`) to `path + ".bak"` the same way, renames the
+// temp file over `path` and fsyncs the folder. A folder standing at the backup's name is moved
+// aside first. Refused while a read error at the last load holds the path (see ReadSaveFile). On
+// failure logs one error and returns false; the existing files stay valid. Logs nothing on success.
+bool WriteSaveFile(const std::string& path, std::string_view kind, std::span<const uint8_t> payload,
+                   const SavePayloadCheck& check = {});
 
 struct SaveFileReadResult {
     enum class Status {

@@ -133,13 +133,14 @@ std::string SaveSystem::PathOf(const std::string& fileName) {
 }
 
 bool SaveSystem::SaveData(const RestaurantData& data, const std::string& fileName) {
-    return Counted(engine::WriteSaveFile(PathOf(fileName), RecordKind, EncodeRecord(data)));
+    return Counted(
+        engine::WriteSaveFile(PathOf(fileName), RecordKind, EncodeRecord(data), IsRecord));
 }
 
 bool SaveSystem::SaveData(int32_t value, const std::string& fileName) {
     engine::ByteWriter writer;
     writer.WriteInt32(value);
-    return Counted(engine::WriteSaveFile(PathOf(fileName), IntegerKind, writer.Data()));
+    return Counted(engine::WriteSaveFile(PathOf(fileName), IntegerKind, writer.Data(), IsInteger));
 }
 
 template <>

@@ -124,6 +124,20 @@ std::optional<int64_t> MoneyIn(const std::string& file) {
     return record ? std::optional<int64_t>(record->Money) : std::nullopt;
 }
 
+// A record with one byte too many: the checksum holds, the contents are not a record.
+void WriteRecordWithBadContents(const std::string& path) {
+    engine::ByteWriter writer;
+    writer.WriteString("Restaurant01");
+    writer.WriteInt64(9999);
+    for (int i = 0; i < 8; ++i) {
+        writer.WriteInt32(0);
+    }
+    writer.WriteBool(false);
+    writer.WriteBool(false);
+    const auto bytes = engine::EncodeSaveFile("REST", writer.Data());
+    testing_support::WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
 // Every way the main file can be wrong, against every state of its backup: what loads, what
 // the log says, and that the good copy is still good after two more saves.
 TEST_F(SaveSystemTest, LoadFallsBackToAGoodBackupWhateverHappenedToTheMainFile) {
@@ -159,18 +173,7 @@ TEST_F(SaveSystemTest, LoadFallsBackToAGoodBackupWhateverHappenedToTheMainFile) 
          },
          "it is a link", false},
         {"a record with bad contents",
-         [](const std::string& path, const std::string&) {
-             engine::ByteWriter writer;  // a record with one byte too many, checksum intact
-             writer.WriteString("Restaurant01");
-             writer.WriteInt64(9999);
-             for (int i = 0; i < 8; ++i) {
-                 writer.WriteInt32(0);
-             }
-             writer.WriteBool(false);
-             writer.WriteBool(false);
-             const auto bytes = engine::EncodeSaveFile("REST", writer.Data());
-             testing_support::WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
-         },
+         [](const std::string& path, const std::string&) { WriteRecordWithBadContents(path); },
          "not a restaurant record", false},
     };
     enum class Backup { Good, Missing, Damaged };
@@ -240,6 +243,16 @@ TEST_F(SaveSystemTest, LoadFallsBackToAGoodBackupWhateverHappenedToTheMainFile) 
             }
         }
     }
+}
+
+// Only a real record may push out the backup, even when the bad one appears mid-run.
+TEST_F(SaveSystemTest, SavingOverARecordWithBadContentsKeepsTheBackup) {
+    const std::string path = SaveSystem::PathOf("Restaurant01");
+    PlaceRecord(4444, path + ".bak");
+    WriteRecordWithBadContents(path);
+    ASSERT_TRUE(SaveSystem::SaveData(RestaurantData("Restaurant01", 5), "Restaurant01"));
+    EXPECT_EQ(MoneyIn(path + ".bak"), 4444);
+    EXPECT_EQ(MoneyIn(path), 5);
 }
 
 // A valid file can still hold values no play reaches; each is clamped, the rest kept, and the
