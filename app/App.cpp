@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLibrary.h"
@@ -18,6 +19,7 @@
 #include "engine/render/ScreenProjection.h"
 #include "engine/ui/Ui.h"
 #include "game/core/RestaurantManager.h"
+#include "game/core/SaveSystem.h"
 
 namespace app {
 
@@ -65,7 +67,13 @@ std::string EscapeJson(const std::string& text) {
     return escaped;
 }
 
-int64_t RunHeadless(engine::Runtime& runtime, const Options& options) {
+// What a run did, for its report and its exit code.
+struct RunResult {
+    int64_t frames = 0;
+    bool screenshotWritten = true;  // also when none was asked for
+};
+
+RunResult RunHeadless(engine::Runtime& runtime, const Options& options) {
     int64_t frames = options.frames.value_or(DefaultHeadlessFrames);
     if (options.seconds) {
         frames = static_cast<int64_t>(std::ceil(*options.seconds / HeadlessFrameSeconds - 1e-9));
@@ -93,11 +101,14 @@ int64_t RunHeadless(engine::Runtime& runtime, const Options& options) {
                 runtime.GetService<engine::Renderer>().SetShadowFilter(engine::ShadowFilter::Soft);
             }
         }
-        if (offscreen) {
-            runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
+        if (!offscreen) {
+            engine::Log::Error("Cannot write the screenshot " + options.screenshot +
+                               ": no offscreen surface could be opened to draw it.");
+            return {frames, false};
         }
+        return {frames, runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot)};
     }
-    return frames;
+    return {frames, true};
 }
 
 int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
@@ -142,7 +153,7 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
 
 }  // namespace
 
-std::string BuildReportJson(int64_t frames, double wallSeconds) {
+std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport& saves) {
     engine::Runtime& runtime = engine::Runtime::Current();
     std::string json = "{\"scene\":\"" + EscapeJson(runtime.ActiveScene().Name()) + "\"";
     json += ",\"buildIndex\":" + std::to_string(runtime.ActiveScene().BuildIndex());
@@ -160,6 +171,8 @@ std::string BuildReportJson(int64_t frames, double wallSeconds) {
     }
     json += ",\"liveObjects\":" + std::to_string(runtime.LiveObjectCount());
     json += ",\"frames\":" + std::to_string(frames);
+    json += ",\"saveFailures\":" + std::to_string(saves.failures);
+    json += ",\"finalSave\":\"" + std::string(saves.finalSave) + "\"";
     char wall[32];
     std::snprintf(wall, sizeof wall, "%.3f", wallSeconds);
     json += ",\"elapsedWallSeconds\":" + std::string(wall) + "}";
@@ -168,6 +181,7 @@ std::string BuildReportJson(int64_t frames, double wallSeconds) {
 
 int RunGame(const Options& options) {
     const auto wallStart = std::chrono::steady_clock::now();
+    const game::SaveSystem::Stats atStart = game::SaveSystem::RunStats();
     engine::Random::Shared().Seed(options.seed);
 
     engine::AudioSystem::UseBackend(options.headless ? engine::AudioBackendKind::Silent
@@ -189,7 +203,7 @@ int RunGame(const Options& options) {
                   << std::endl;
         return errors.empty() ? 0 : 1;
     }
-    if (!engine::DataFolder::Initialize(options.dataDir)) {
+    if (!engine::DataFolder::Initialize(options.dataDir) || !engine::DataFolder::LockForThisRun()) {
         return 1;
     }
     const int scene = options.scene.value_or(FirstRestaurantIndex);
@@ -208,9 +222,9 @@ int RunGame(const Options& options) {
         return 1;
     }
 
-    int64_t frames = 0;
+    RunResult run;
     if (options.headless) {
-        frames = RunHeadless(runtime, options);
+        run = RunHeadless(runtime, options);
     } else {
         std::unique_ptr<engine::PlatformWindow> window =
             engine::PlatformWindow::Open("Stack & Serve", options.width, options.height);
@@ -222,18 +236,35 @@ int RunGame(const Options& options) {
         engine::Renderer& renderer = runtime.GetService<engine::Renderer>();
         renderer.UseWindow(*window);
         renderer.SetStatsOverlayVisible(options.debug);
-        frames = RunWindowed(runtime, *window);
+        run.frames = RunWindowed(runtime, *window);
         if (!options.screenshot.empty()) {
-            runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
+            run.screenshotWritten =
+                runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
         }
     }
     // Quitting is going to the background for good: the pause hook saves what was earned.
+    const game::SaveSystem::Stats beforeQuit = game::SaveSystem::RunStats();
     runtime.SendApplicationPause(true);
+    const game::SaveSystem::Stats atQuit = game::SaveSystem::RunStats();
+    SaveReport saves;
+    saves.failures = atQuit.failures - atStart.failures;
+    if (atQuit.saves > beforeQuit.saves) {
+        saves.finalSave = atQuit.failures > beforeQuit.failures ? "failed" : "ok";
+    }
 
     if (options.reportJson) {
         const double wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        std::cout << BuildReportJson(frames, wallSeconds) << std::endl;
+        std::cout << BuildReportJson(run.frames, wallSeconds, saves) << std::endl;
+    }
+    if (saves.finalSave == std::string_view("failed")) {
+        engine::Log::Error(
+            "The final save failed (see above): progress since the last good save "
+            "is not on disk.");
+        return FinalSaveFailedExit;
+    }
+    if (!run.screenshotWritten) {
+        return ScreenshotFailedExit;
     }
     return 0;
 }

@@ -5,8 +5,13 @@
 #include "engine/core/Log.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +22,12 @@ namespace {
 std::string& StoredPath() {
     static std::string path;
     return path;
+}
+
+// The lock file's descriptor while this run holds it; -1 otherwise.
+int& LockDescriptor() {
+    static int fd = -1;
+    return fd;
 }
 
 // Joining with "/" must not produce "//", but the root itself stays "/".
@@ -30,6 +41,7 @@ std::string WithoutTrailingSlash(std::string path) {
 }  // namespace
 
 bool DataFolder::Initialize(const std::string& explicitPath) {
+    Unlock();
     StoredPath().clear();
     std::string chosen;
     std::string source;
@@ -73,6 +85,47 @@ bool DataFolder::Initialize(const std::string& explicitPath) {
 
 const std::string& DataFolder::Path() {
     return StoredPath();
+}
+
+bool DataFolder::LockForThisRun() {
+    if (StoredPath().empty()) {
+        Log::Error("Could not lock the data folder: none is set up");
+        return false;
+    }
+    if (LockDescriptor() >= 0) {
+        return true;
+    }
+    const std::string lockPath = StoredPath() + "/stackserve.lock";
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Could not lock the data folder " + StoredPath() + ": cannot open " + lockPath +
+                   ": " + std::strerror(errno) + "; pass --data-dir with a writable folder");
+        return false;
+    }
+    // flock, not fcntl: the lock belongs to the open file, so another open of it is kept out
+    // even within this process (the tests play the second game that way).
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        if (code == EWOULDBLOCK) {
+            Log::Error("Another game is already running on the data folder " + StoredPath() +
+                       " (it holds " + lockPath +
+                       "); close it first, or pass --data-dir with another folder");
+        } else {
+            Log::Error("Could not lock the data folder " + StoredPath() + ": " +
+                       std::strerror(code));
+        }
+        return false;
+    }
+    LockDescriptor() = fd;
+    return true;
+}
+
+void DataFolder::Unlock() {
+    if (LockDescriptor() >= 0) {
+        close(LockDescriptor());  // closing the only descriptor releases the lock
+        LockDescriptor() = -1;
+    }
 }
 
 }  // namespace engine

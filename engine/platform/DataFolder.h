@@ -14,6 +14,12 @@ public:
     static bool Initialize(const std::string& explicitPath);
     // Without a trailing slash; empty before a successful Initialize.
     static const std::string& Path();
+
+    // Takes "<folder>/stackserve.lock" for the rest of the run (until Unlock or the next
+    // Initialize), so a second game on the same folder cannot interleave its saves with ours.
+    // False, logging why, when another game holds it or it cannot be made.
+    static bool LockForThisRun();
+    static void Unlock();
 };
 
 }  // namespace engine

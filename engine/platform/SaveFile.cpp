@@ -1,26 +1,32 @@
 // Save files: POSIX calls directly, because fsync and rename-over are what make a save
-// survive a crash or a power cut mid-write, and the standard streams offer neither.
+// survive a crash or a power cut mid-write, and the standard streams offer neither. Every call
+// that touches a file goes through one wrapper each, so tests can fail or "kill" any of them.
 #include "engine/platform/SaveFile.h"
 
 #include "engine/core/Log.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace engine {
 
 namespace {
 
-constexpr std::array<uint8_t, 4> kMagic = {'S', 'S', 'A', 'V'};
-constexpr uint16_t kFormatVersion = 1;
-constexpr size_t kHeaderBytes = 4 + 2 + 4 + 4;
+constexpr std::array<uint8_t, 4> Magic = {'S', 'S', 'A', 'V'};
+constexpr uint16_t FormatVersion = 1;
+constexpr size_t HeaderBytes = 4 + 2 + 4 + 4;
+constexpr mode_t NewFileMode = 0644;
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
@@ -34,13 +40,13 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
     return table;
 }
 
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
 
 // CRC-32 as zlib and PNG compute it, so a save can be checked with everyday tools.
 uint32_t Crc32(std::span<const uint8_t> bytes) {
     uint32_t crc = 0xFFFFFFFFu;
     for (uint8_t byte : bytes) {
-        crc = kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+        crc = CrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
     }
     return crc ^ 0xFFFFFFFFu;
 }
@@ -81,34 +87,178 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
 bool IsValidKind(std::string_view kind) {
     return kind.size() == 4;
 }
 
-// Best effort: makes a rename durable. If it fails the worst a power cut can do is bring back
-// the previous (still valid) file, so it is not worth failing the save for.
-void SyncFolder(const std::string& folder) {
-    int fd;
-    do {
-        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return;
-    }
-    while (fsync(fd) != 0 && errno == EINTR) {
-    }
-    close(fd);
+// ---- System calls, through the test seam ----------------------------------------------------
+
+struct CallSeam {
+    SaveCallHook hook;
+    bool killed = false;
+};
+
+CallSeam& Seam() {
+    static CallSeam seam;
+    return seam;
 }
 
-// Writes can be short (signals, pipes, some filesystems), so loop until everything is out.
-int WriteAll(int fd, std::span<const uint8_t> bytes) {
+// 0 to go ahead; otherwise the errno the call fails with, without running.
+int Intercept(std::string_view call, const std::string& path) {
+    CallSeam& seam = Seam();
+    if (!seam.hook) {
+        return 0;
+    }
+    if (seam.killed) {
+        return EIO;
+    }
+    const int verdict = seam.hook(call, path);
+    if (verdict == SaveCallKill) {
+        seam.killed = true;
+        return EIO;
+    }
+    return verdict;
+}
+
+int SysOpen(const std::string& path, int flags) {
+    if (int injected = Intercept("open", path)) {
+        errno = injected;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = open(path.c_str(), flags | O_CLOEXEC, NewFileMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ssize_t SysRead(int fd, std::span<uint8_t> buffer, const std::string& path) {
+    if (int injected = Intercept("read", path)) {
+        errno = injected;
+        return -1;
+    }
+    ssize_t count;
+    do {
+        count = read(fd, buffer.data(), buffer.size());
+    } while (count < 0 && errno == EINTR);
+    return count;
+}
+
+ssize_t SysWrite(int fd, std::span<const uint8_t> bytes, const std::string& path) {
+    if (int injected = Intercept("write", path)) {
+        errno = injected;
+        return -1;
+    }
+    ssize_t count;
+    do {
+        count = write(fd, bytes.data(), bytes.size());
+    } while (count < 0 && errno == EINTR);
+    return count;
+}
+
+int SysFsync(int fd, const std::string& path) {
+    if (int injected = Intercept("fsync", path)) {
+        errno = injected;
+        return -1;
+    }
+    int result;
+    do {
+        result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// The descriptor is released even when the call is failed on purpose: a killed process would
+// not keep it either.
+int SysClose(int fd, const std::string& path) {
+    const int injected = Intercept("close", path);
+    // Retrying close after EINTR can close someone else's descriptor on Linux, and the data is
+    // synced before any close that matters, so EINTR is not an error here.
+    const int result = close(fd);
+    if (injected != 0) {
+        errno = injected;
+        return -1;
+    }
+    return (result != 0 && errno != EINTR) ? -1 : 0;
+}
+
+int SysFstat(int fd, struct stat& info, const std::string& path) {
+    if (int injected = Intercept("inspect", path)) {
+        errno = injected;
+        return -1;
+    }
+    return fstat(fd, &info);
+}
+
+int SysLstat(const std::string& path, struct stat& info) {
+    if (int injected = Intercept("inspect", path)) {
+        errno = injected;
+        return -1;
+    }
+    return lstat(path.c_str(), &info);
+}
+
+// The hook sees the destination: that is the name whose content changes.
+int SysRename(const std::string& from, const std::string& to) {
+    if (int injected = Intercept("rename", to)) {
+        errno = injected;
+        return -1;
+    }
+    return rename(from.c_str(), to.c_str());
+}
+
+int SysLink(const std::string& from, const std::string& to) {
+    if (int injected = Intercept("link", to)) {
+        errno = injected;
+        return -1;
+    }
+    return link(from.c_str(), to.c_str());
+}
+
+int SysUnlink(const std::string& path, bool isFolder = false) {
+    if (int injected = Intercept("unlink", path)) {
+        errno = injected;
+        return -1;
+    }
+    return isFolder ? rmdir(path.c_str()) : unlink(path.c_str());
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+// "<path>.tmp.<pid>.<n>": two games on one folder, or a leftover of a killed run, can never
+// make a save write into someone else's temp file.
+std::string UniqueTempPath(const std::string& path) {
+    static uint64_t counter = 0;
+    return path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(++counter);
+}
+
+// Makes the renames in `folder` durable; a save is not done until this worked.
+bool SyncFolder(const std::string& folder, std::string& error) {
+    const int fd = SysOpen(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        error = StepError("open the folder", folder, errno);
+        return false;
+    }
+    if (SysFsync(fd, folder) != 0) {
+        error = StepError("flush the folder", folder, errno) +
+                " (the save may not survive a power cut)";
+        SysClose(fd, folder);
+        return false;
+    }
+    SysClose(fd, folder);
+    return true;
+}
+
+// Writes can be short (signals, some filesystems), so loop until everything is out.
+int WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
     size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t result = write(fd, bytes.data() + written, bytes.size() - written);
+        const ssize_t result = SysWrite(fd, bytes.subspan(written), path);
         if (result < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return errno;
         }
         if (result == 0) {
@@ -119,96 +269,218 @@ int WriteAll(int fd, std::span<const uint8_t> bytes) {
     return 0;
 }
 
-// Creates or truncates `path`, writes `bytes` and fsyncs them. Removes the file on failure.
-bool WriteDurableFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    int fd;
-    do {
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+// Creates `path`, which must not exist (so nothing is written through a link or into a pipe),
+// writes `bytes` and fsyncs them. Removes the file on failure.
+bool WriteNewDurableFile(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& error) {
+    const int fd = SysOpen(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     if (fd < 0) {
         error = StepError("create", path, errno);
         return false;
     }
-    if (int code = WriteAll(fd, bytes); code != 0) {
-        error = StepError("write", path, code);
-        close(fd);
-        unlink(path.c_str());
+    auto failAt = [&](std::string_view step, int code) {
+        error = StepError(step, path, code);
+        SysUnlink(path);
         return false;
+    };
+    if (int code = WriteAll(fd, bytes, path); code != 0) {
+        SysClose(fd, path);
+        return failAt("write", code);
     }
-    int syncResult;
-    do {
-        syncResult = fsync(fd);
-    } while (syncResult != 0 && errno == EINTR);
-    if (syncResult != 0) {
-        error = StepError("flush", path, errno);
-        close(fd);
-        unlink(path.c_str());
-        return false;
+    if (SysFsync(fd, path) != 0) {
+        const int code = errno;
+        SysClose(fd, path);
+        return failAt("flush", code);
     }
-    // Retrying close after EINTR can close someone else's descriptor on Linux; the data is
-    // already synced, so only a real error counts.
-    if (close(fd) != 0 && errno != EINTR) {
-        error = StepError("close", path, errno);
-        unlink(path.c_str());
-        return false;
+    if (SysClose(fd, path) != 0) {
+        return failAt("close", errno);
     }
     return true;
 }
 
-// Renames the finished temp file over `path`; removes the temp file if that fails.
-bool CommitTempFile(const std::string& tempPath, const std::string& path, std::string& error) {
-    if (rename(tempPath.c_str(), path.c_str()) != 0) {
+// `bytes` under `path` by way of a fresh temp file and a rename; the folder is not synced.
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    const std::string tempPath = UniqueTempPath(path);
+    if (!WriteNewDurableFile(tempPath, bytes, error)) {
+        return false;
+    }
+    if (SysRename(tempPath, path) != 0) {
         error = "cannot rename " + tempPath + " to " + path + ": " + ErrnoText(errno);
-        unlink(tempPath.c_str());
-        return false;
-    }
-    SyncFolder(FolderOf(path));
-    return true;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Makes the current save the backup, but only if it is a valid save of this kind: a damaged
-// file must never push out a good backup. The hard link keeps the primary in place the whole
-// time; the copy is for filesystems without links.
-bool KeepCurrentAsBackup(const std::string& path, std::string_view kind, std::string& error) {
-    std::vector<uint8_t> current;
-    std::string ignored;
-    if (ReadWholeFile(path, current, ignored) != FileReadStatus::Ok) {
-        return true;
-    }
-    std::vector<uint8_t> payload;
-    if (!DecodeSaveFile(current, kind, payload, ignored)) {
-        return true;
-    }
-    const std::string backupPath = path + ".bak";
-    const std::string backupTempPath = backupPath + ".tmp";
-    unlink(backupTempPath.c_str());  // a leftover from an interrupted save
-    if (link(path.c_str(), backupTempPath.c_str()) != 0 &&
-        !WriteDurableFile(backupTempPath, current, error)) {
-        return false;
-    }
-    if (rename(backupTempPath.c_str(), backupPath.c_str()) != 0) {
-        error = "cannot rename " + backupTempPath + " to " + backupPath + ": " + ErrnoText(errno);
-        unlink(backupTempPath.c_str());
+        SysUnlink(tempPath);
         return false;
     }
     return true;
 }
+
+// The first of ".corrupt", ".corrupt1", ... that is free, so earlier evidence stays.
+std::string FreeCorruptName(const std::string& path, std::string& error) {
+    constexpr int MaxAttempts = 1000;
+    for (int number = 0; number < MaxAttempts; ++number) {
+        std::string candidate = path + ".corrupt" + (number == 0 ? "" : std::to_string(number));
+        struct stat info;
+        if (SysLstat(candidate, info) == 0) {
+            continue;
+        }
+        if (errno != ENOENT) {
+            error = StepError("inspect", candidate, errno);
+            return {};
+        }
+        return candidate;
+    }
+    error = "cannot move " + path + " aside: " + std::to_string(MaxAttempts) +
+            " damaged copies are already kept next to it";
+    return {};
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+// One copy of a save as the load found it.
+struct SaveCopy {
+    enum class State { Missing, Valid, Unusable, Failed };
+    State state = State::Missing;
+    std::vector<uint8_t> bytes;    // the whole file when Valid
+    std::vector<uint8_t> payload;  // when Valid
+    std::string reason;            // when Unusable or Failed
+};
+
+SaveCopy ReadSaveCopy(const std::string& path, std::string_view kind,
+                      const SavePayloadCheck& check) {
+    SaveCopy copy;
+    switch (ReadWholeFile(path, copy.bytes, copy.reason)) {
+        case FileReadStatus::Missing:
+            copy.state = SaveCopy::State::Missing;
+            return copy;
+        case FileReadStatus::Failed:
+            copy.state = SaveCopy::State::Failed;
+            return copy;
+        case FileReadStatus::Unusable:
+            copy.state = SaveCopy::State::Unusable;
+            return copy;
+        case FileReadStatus::Ok:
+            break;
+    }
+    if (!DecodeSaveFile(copy.bytes, kind, copy.payload, copy.reason) ||
+        (check && !check(copy.payload, copy.reason))) {
+        copy.state = SaveCopy::State::Unusable;
+        copy.payload.clear();
+        return copy;
+    }
+    copy.state = SaveCopy::State::Valid;
+    return copy;
+}
+
+// Paths whose last load met a read error: the copy that could not be read may be the good one.
+std::set<std::string>& HeldPaths() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+// Temp files of saves that were killed: our own process's, or a process that is gone (the
+// data folder's lock keeps a second game away, but tools and tests may share folders).
+bool IsLeftoverTempName(std::string_view name, std::string_view saveName) {
+    if (name == std::string(saveName) + ".tmp" || name == std::string(saveName) + ".bak.tmp") {
+        return true;  // the fixed names older versions used
+    }
+    std::string_view rest;
+    for (const std::string& prefix :
+         {std::string(saveName) + ".tmp.", std::string(saveName) + ".bak.tmp."}) {
+        if (name.starts_with(prefix)) {
+            rest = name.substr(prefix.size());
+        }
+    }
+    if (rest.empty()) {
+        return false;
+    }
+    pid_t pid = 0;
+    const auto [end, problem] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (problem != std::errc() || end == rest.data() || *end != '.') {
+        return false;
+    }
+    return pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+void RemoveLeftoverTempFiles(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string saveName = FileNameOf(path);
+    std::vector<std::string> leftovers;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            if (IsLeftoverTempName(entry->d_name, saveName)) {
+                leftovers.push_back(folder + "/" + entry->d_name);
+            }
+        }
+        closedir(directory);
+    }
+    for (const std::string& leftover : leftovers) {
+        struct stat info;
+        if (SysLstat(leftover, info) != 0) {
+            continue;
+        }
+        // A folder goes only if it is empty; it no longer stands in any save's way.
+        if (SysUnlink(leftover, S_ISDIR(info.st_mode)) == 0) {
+            Log::Info("Removed " + leftover + ", left behind by an interrupted save");
+        }
+    }
+}
+
+// Puts the backup's bytes back at `path`. The backup itself is not touched, so a good copy
+// stands under a name the next start tries at every instant. The unusable file is first kept
+// at `aside` (when given) by a link, or by a rename where a link cannot be made (a folder).
+bool RestoreBackup(const std::string& path, std::span<const uint8_t> bytes,
+                   const std::string& aside, std::string& error) {
+    const std::string tempPath = UniqueTempPath(path);
+    if (!WriteNewDurableFile(tempPath, bytes, error)) {
+        return false;
+    }
+    if (!aside.empty() && SysLink(path, aside) != 0 && SysRename(path, aside) != 0) {
+        error = "cannot move " + path + " to " + aside + ": " + ErrnoText(errno);
+        SysUnlink(tempPath);
+        return false;
+    }
+    if (SysRename(tempPath, path) != 0) {
+        error = "cannot rename " + tempPath + " to " + path + ": " + ErrnoText(errno);
+        SysUnlink(tempPath);
+        return false;
+    }
+    return SyncFolder(FolderOf(path), error);
+}
+
+std::string DescribeMain(const std::string& path, const SaveCopy& main) {
+    switch (main.state) {
+        case SaveCopy::State::Missing:
+            return "Save file " + path + " is missing";
+        case SaveCopy::State::Failed:
+            return "Save file " + path + " could not be read (" + main.reason + ")";
+        default:
+            return "Save file " + path + " is unusable (" + main.reason + ")";
+    }
+}
+
+std::string DescribeBackup(const std::string& backupPath, const SaveCopy& backup) {
+    switch (backup.state) {
+        case SaveCopy::State::Missing:
+            return "no backup exists";
+        case SaveCopy::State::Failed:
+            return "the backup " + backupPath + " could not be read (" + backup.reason + ")";
+        default:
+            return "the backup " + backupPath + " is unusable too (" + backup.reason + ")";
+    }
+}
+
+constexpr std::string_view HeldAdvice =
+    "; the files stay as they are and saves to it are refused until a start reads them (check "
+    "the files' permissions and the disk, then restart)";
 
 }  // namespace
 
 std::vector<uint8_t> EncodeSaveFile(std::string_view kind, std::span<const uint8_t> payload) {
-    if (!IsValidKind(kind) || payload.size() > kMaxSaveFileBytes - kSaveFileOverheadBytes) {
+    if (!IsValidKind(kind) || payload.size() > MaxSaveFileBytes - SaveFileOverheadBytes) {
         return {};
     }
     std::vector<uint8_t> bytes;
-    bytes.reserve(payload.size() + kSaveFileOverheadBytes);
-    bytes.insert(bytes.end(), kMagic.begin(), kMagic.end());
-    PutLittleEndian(bytes, kFormatVersion, 2);
+    bytes.reserve(payload.size() + SaveFileOverheadBytes);
+    bytes.insert(bytes.end(), Magic.begin(), Magic.end());
+    PutLittleEndian(bytes, FormatVersion, 2);
     bytes.insert(bytes.end(), kind.begin(), kind.end());
     PutLittleEndian(bytes, static_cast<uint32_t>(payload.size()), 4);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
@@ -223,22 +495,22 @@ bool DecodeSaveFile(std::span<const uint8_t> bytes, std::string_view kind,
         reason = "the kind tag '" + std::string(kind) + "' is not 4 characters";
         return false;
     }
-    if (bytes.size() < kSaveFileOverheadBytes) {
+    if (bytes.size() < SaveFileOverheadBytes) {
         reason = "too short to be a save (" + std::to_string(bytes.size()) + " bytes)";
         return false;
     }
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
+    if (!std::equal(Magic.begin(), Magic.end(), bytes.begin())) {
         reason = "not a save file (wrong magic)";
         return false;
     }
     const uint32_t version = GetLittleEndian(bytes.data() + 4, 2);
-    if (version != kFormatVersion) {
+    if (version != FormatVersion) {
         reason = "unknown format version " + std::to_string(version);
         return false;
     }
     // 64-bit so a huge declared length cannot wrap around.
     const uint64_t payloadLength = GetLittleEndian(bytes.data() + 10, 4);
-    const uint64_t expectedSize = payloadLength + kSaveFileOverheadBytes;
+    const uint64_t expectedSize = payloadLength + SaveFileOverheadBytes;
     if (bytes.size() < expectedSize) {
         reason = "truncated (" + std::to_string(bytes.size()) + " of " +
                  std::to_string(expectedSize) + " bytes)";
@@ -259,179 +531,221 @@ bool DecodeSaveFile(std::span<const uint8_t> bytes, std::string_view kind,
         reason = "holds a '" + PrintableTag(tag) + "' save, not '" + std::string(kind) + "'";
         return false;
     }
-    payload.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes),
+    payload.assign(bytes.begin() + static_cast<std::ptrdiff_t>(HeaderBytes),
                    bytes.begin() + static_cast<std::ptrdiff_t>(crcOffset));
     return true;
 }
 
-bool WriteSaveFile(const std::string& path, std::string_view kind,
-                   std::span<const uint8_t> payload) {
-    const bool hadPrevious = IsRegularFile(path);
+bool WriteSaveFile(const std::string& path, std::string_view kind, std::span<const uint8_t> payload,
+                   const SavePayloadCheck& check) {
+    struct stat mainInfo;
+    const bool hadPrevious = lstat(path.c_str(), &mainInfo) == 0 && S_ISREG(mainInfo.st_mode);
     auto fail = [&](const std::string& reason) {
         Log::Error("Could not save " + path + ": " + reason +
                    (hadPrevious ? "; the previous save is kept" : "; nothing was saved"));
         return false;
     };
+    if (HeldPaths().contains(path)) {
+        return fail(
+            "it could not be read when it was loaded, so it may hold a better save than "
+            "this run; restart once it reads");
+    }
     if (!IsValidKind(kind)) {
         return fail("the kind tag '" + std::string(kind) + "' is not 4 characters");
     }
-    if (payload.size() > kMaxSaveFileBytes - kSaveFileOverheadBytes) {
+    if (payload.size() > MaxSaveFileBytes - SaveFileOverheadBytes) {
         return fail("the data is " + std::to_string(payload.size()) +
                     " bytes, more than a save may hold");
     }
     const std::vector<uint8_t> bytes = EncodeSaveFile(kind, payload);
-    const std::string tempPath = path + ".tmp";
+    const std::string tempPath = UniqueTempPath(path);
     std::string error;
-    if (!WriteDurableFile(tempPath, bytes, error)) {
+    if (!WriteNewDurableFile(tempPath, bytes, error)) {
         return fail(error);
     }
-    if (!KeepCurrentAsBackup(path, kind, error)) {
-        unlink(tempPath.c_str());
-        return fail(error);
+    auto failAndClean = [&](const std::string& reason) {
+        SysUnlink(tempPath);
+        return fail(reason);
+    };
+    // Only a valid save becomes the backup: a damaged file must never push out a good one.
+    // A copy, not a link, so the two stay separate files.
+    const SaveCopy current = ReadSaveCopy(path, kind, check);
+    if (current.state == SaveCopy::State::Valid) {
+        const std::string backupPath = path + ".bak";
+        struct stat backupInfo;
+        if (SysLstat(backupPath, backupInfo) == 0 && S_ISDIR(backupInfo.st_mode)) {
+            std::string moveError;
+            const std::string movedTo = MoveCorruptFileAside(backupPath, moveError);
+            if (movedTo.empty()) {
+                return failAndClean("a folder stands at " + backupPath + " (" + moveError + ")");
+            }
+            Log::Warning("A folder stood at " + backupPath +
+                         ", where the backup goes; moved it to " + movedTo);
+        }
+        if (!ReplaceFile(backupPath, current.bytes, error)) {
+            return failAndClean(error);
+        }
     }
-    if (!CommitTempFile(tempPath, path, error)) {
+    if (SysRename(tempPath, path) != 0) {
+        return failAndClean("cannot rename " + tempPath + " to " + path + ": " + ErrnoText(errno));
+    }
+    if (!SyncFolder(FolderOf(path), error)) {
         return fail(error);
     }
     return true;
 }
 
-SaveFileReadResult ReadSaveFile(const std::string& path, std::string_view kind) {
+SaveFileReadResult ReadSaveFile(const std::string& path, std::string_view kind,
+                                const SavePayloadCheck& check) {
     using Status = SaveFileReadResult::Status;
+    using State = SaveCopy::State;
     if (!IsValidKind(kind)) {
         // The caller's mistake, not the file's: leave the file where it is.
         Log::Error("Could not load " + path + ": the kind tag '" + std::string(kind) +
                    "' is not 4 characters");
-        return {Status::Unreadable, {}};
+        return {Status::ReadFailed, {}, false};
     }
-    SaveFileReadResult result;
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    const FileReadStatus readStatus = ReadWholeFile(path, bytes, reason);
-    if (readStatus == FileReadStatus::Missing) {
-        return {Status::Missing, {}};
+    RemoveLeftoverTempFiles(path);
+    SaveCopy main = ReadSaveCopy(path, kind, check);
+    if (main.state == State::Valid) {
+        HeldPaths().erase(path);
+        return {Status::Loaded, std::move(main.payload), false};
     }
-    if (readStatus == FileReadStatus::Ok && DecodeSaveFile(bytes, kind, result.payload, reason)) {
-        result.status = Status::Loaded;
-        return result;
-    }
-
-    // One warning for the whole recovery, so the log tells the story in one line.
-    std::string message = "Save file " + path + " is unusable (" + reason + "); ";
-    std::string moveError;
-    const std::string movedTo = MoveCorruptFileAside(path, moveError);
-    message += movedTo.empty() ? "could not move it aside (" + moveError + "); "
-                               : "moved it to " + movedTo + "; ";
-
     const std::string backupPath = path + ".bak";
-    std::vector<uint8_t> backupBytes;
-    std::string backupReason;
-    const FileReadStatus backupStatus = ReadWholeFile(backupPath, backupBytes, backupReason);
-    if (backupStatus == FileReadStatus::Ok &&
-        DecodeSaveFile(backupBytes, kind, result.payload, backupReason)) {
-        message += "loaded the backup " + backupPath;
-        std::string restoreError;
-        if (movedTo.empty()) {
-            // Restoring now would overwrite the damaged file, the only evidence of what went
-            // wrong; the next save replaces it anyway.
-            message += " (the damaged file stays in place)";
-        } else if (!WriteFileAtomically(path, backupBytes, restoreError)) {
-            message += " (could not restore it as the main save: " + restoreError + ")";
+    SaveCopy backup = ReadSaveCopy(backupPath, kind, check);
+    if (main.state == State::Missing && backup.state == State::Missing) {
+        HeldPaths().erase(path);
+        return {Status::Missing, {}, false};
+    }
+    const std::string story = DescribeMain(path, main);
+
+    if (backup.state == State::Valid) {
+        SaveFileReadResult result{Status::RecoveredFromBackup, std::move(backup.payload), false};
+        if (main.state == State::Failed) {
+            HeldPaths().insert(path);
+            result.savesHeld = true;
+            Log::Error(story + "; loaded the backup " + backupPath + " for this run" +
+                       std::string(HeldAdvice));
+            return result;
         }
-        Log::Warning(message);
-        result.status = Status::RecoveredFromBackup;
+        HeldPaths().erase(path);
+        std::string error;
+        std::string aside;
+        if (main.state == State::Unusable) {
+            aside = FreeCorruptName(path, error);  // empty: the restore replaces the evidence
+        }
+        // Said before acting, so a kill in the middle still leaves the story in the log.
+        Log::Warning(story + "; " + (aside.empty() ? "" : "keeping it as " + aside + " and ") +
+                     "putting back the backup " + backupPath);
+        if (!RestoreBackup(path, backup.bytes, aside, error)) {
+            Log::Error("Could not put the backup " + backupPath + " back as " + path + ": " +
+                       error + "; the backup stays and is tried again at the next start");
+        }
         return result;
     }
-    if (backupStatus == FileReadStatus::Missing) {
-        message += "no backup exists, using defaults";
-    } else {
-        message +=
-            "the backup " + backupPath + " is unusable too (" + backupReason + "), using defaults";
+
+    if (main.state == State::Failed || backup.state == State::Failed) {
+        HeldPaths().insert(path);
+        Log::Error(story + "; " + DescribeBackup(backupPath, backup) +
+                   "; using defaults for this run" + std::string(HeldAdvice));
+        return {Status::ReadFailed, {}, true};
     }
-    Log::Warning(message);
-    return {Status::Unreadable, {}};
+    HeldPaths().erase(path);
+    if (main.state == State::Missing) {
+        Log::Warning(story + " and " + DescribeBackup(backupPath, backup) + "; using defaults");
+        return {Status::Damaged, {}, false};
+    }
+    std::string error;
+    const std::string aside = FreeCorruptName(path, error);
+    Log::Warning(
+        story + "; " + DescribeBackup(backupPath, backup) + "; " +
+        (aside.empty() ? "cannot move it aside (" + error + ")" : "moving it to " + aside) +
+        ", using defaults");
+    if (!aside.empty() && SysRename(path, aside) != 0) {
+        Log::Error("Could not move " + path + " to " + aside + ": " + ErrnoText(errno) +
+                   "; the next save replaces it");
+    }
+    return {Status::Damaged, {}, false};
 }
 
 FileReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
                              std::string& error) {
     bytes.clear();
-    int fd;
-    do {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    // No following links (a save is ours, not something elsewhere) and no waiting on a pipe.
+    const int fd = SysOpen(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT) {
-            return FileReadStatus::Missing;
+        switch (errno) {
+            case ENOENT:
+                return FileReadStatus::Missing;
+            case ELOOP:
+                error = "cannot read " + path + ": it is a link, and saves never follow links";
+                return FileReadStatus::Unusable;
+            case ENXIO:
+                error = "cannot read " + path + ": not a regular file";
+                return FileReadStatus::Unusable;
+            default:
+                error = StepError("open", path, errno);
+                return FileReadStatus::Failed;
         }
-        error = StepError("open", path, errno);
-        return FileReadStatus::Failed;
     }
+    auto failWith = [&](FileReadStatus status, std::string text) {
+        error = std::move(text);
+        SysClose(fd, path);
+        bytes.clear();
+        return status;
+    };
     struct stat info;
-    if (fstat(fd, &info) != 0) {
-        error = StepError("inspect", path, errno);
-        close(fd);
-        return FileReadStatus::Failed;
+    if (SysFstat(fd, info, path) != 0) {
+        return failWith(FileReadStatus::Failed, StepError("inspect", path, errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        error = "cannot read " + path + ": not a regular file";
-        close(fd);
-        return FileReadStatus::Failed;
+        const char* what = S_ISDIR(info.st_mode)    ? "a folder"
+                           : S_ISFIFO(info.st_mode) ? "a pipe"
+                                                    : "not a regular file";
+        return failWith(FileReadStatus::Unusable, "cannot read " + path + ": it is " + what);
     }
     // Read until end of file rather than trusting the size, which can change under us.
     std::array<uint8_t, size_t{64} * 1024> chunk;
     while (true) {
-        ssize_t count = read(fd, chunk.data(), chunk.size());
+        const ssize_t count = SysRead(fd, chunk, path);
         if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = StepError("read", path, errno);
-            close(fd);
-            bytes.clear();
-            return FileReadStatus::Failed;
+            return failWith(FileReadStatus::Failed, StepError("read", path, errno));
         }
         if (count == 0) {
             break;
         }
-        if (bytes.size() + static_cast<size_t>(count) > kMaxSaveFileBytes) {
-            error = "cannot read " + path + ": larger than any save or settings file";
-            close(fd);
-            bytes.clear();
-            return FileReadStatus::Failed;
+        if (bytes.size() + static_cast<size_t>(count) > MaxSaveFileBytes) {
+            return failWith(FileReadStatus::Unusable,
+                            "cannot read " + path + ": larger than any save or settings file");
         }
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
     }
-    close(fd);
+    SysClose(fd, path);
     return FileReadStatus::Ok;
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& error) {
-    const std::string tempPath = path + ".tmp";
-    return WriteDurableFile(tempPath, bytes, error) && CommitTempFile(tempPath, path, error);
+    return ReplaceFile(path, bytes, error) && SyncFolder(FolderOf(path), error);
 }
 
 std::string MoveCorruptFileAside(const std::string& path, std::string& error) {
-    constexpr int kMaxAttempts = 1000;
-    for (int number = 0; number < kMaxAttempts; ++number) {
-        std::string candidate = path + ".corrupt" + (number == 0 ? "" : std::to_string(number));
-        struct stat info;
-        if (lstat(candidate.c_str(), &info) == 0) {
-            continue;
-        }
-        if (errno != ENOENT) {
-            error = StepError("inspect", candidate, errno);
-            return {};
-        }
-        if (rename(path.c_str(), candidate.c_str()) != 0) {
-            error = "cannot rename " + path + " to " + candidate + ": " + ErrnoText(errno);
-            return {};
-        }
-        SyncFolder(FolderOf(path));
-        return candidate;
+    std::string candidate = FreeCorruptName(path, error);
+    if (candidate.empty()) {
+        return {};
     }
-    error = "cannot move " + path + " aside: " + std::to_string(kMaxAttempts) +
-            " damaged copies are already kept next to it";
-    return {};
+    if (SysRename(path, candidate) != 0) {
+        error = "cannot rename " + path + " to " + candidate + ": " + ErrnoText(errno);
+        return {};
+    }
+    std::string ignored;
+    SyncFolder(FolderOf(path), ignored);  // evidence only: not worth failing over
+    return candidate;
+}
+
+void SetSaveCallHook(SaveCallHook hook) {
+    Seam().hook = std::move(hook);
+    Seam().killed = false;
 }
 
 }  // namespace engine

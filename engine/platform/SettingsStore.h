@@ -12,8 +12,11 @@ namespace engine {
 
 class SettingsStore {
 public:
-    // Loads `filePath` now. A missing file is an empty store; a damaged one is moved aside
-    // (".corrupt", ".corrupt1", ...) with one warning and the store starts empty.
+    // Loads `filePath` now. A missing file is an empty store. A value that does not read is
+    // skipped with one warning per key and the others are kept. A file that is not a JSON
+    // object, or not a regular file, is moved aside (".corrupt", ".corrupt1", ...) with one
+    // warning and the store starts empty. A file that could not be read is left alone with an
+    // error, and the store then never writes over it.
     explicit SettingsStore(std::string filePath);
 
     // The default is returned when the key is missing or holds the other type.
@@ -40,6 +43,7 @@ private:
     void Load();
 
     std::string filePath;
+    bool savesHeld = false;  // the file could not be read: it may hold settings worth keeping
     std::map<std::string, std::variant<int, std::string>, std::less<>> values;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
@@ -23,40 +24,65 @@ engine::Ref<RestaurantManager> RestaurantManager::instance;
 
 namespace {
 
-// `value` (at least 1) with at most two decimals, trailing zeros dropped. Like the phone
-// runtimes' "0.##", the float is first taken to 7 significant digits and then rounded half
-// away from zero, so 1.005f shows as 1.01.
-std::string FormatUpToTwoDecimals(float value) {
+// A number >= 1 as its decimal digits and how many of them stand before the point:
+// 1234.5 is {"12345", 4}.
+struct DecimalDigits {
+    std::string digits;
+    size_t wholeCount = 0;
+};
+
+// Step 1: the float to seven significant digits, as the phone runtimes take it first.
+DecimalDigits SevenSignificantDigits(float value) {
     char scientific[32];
     std::snprintf(scientific, sizeof scientific, "%.6e", static_cast<double>(value));
-    // "d.dddddde+XX": seven significant digits and a decimal exponent.
-    std::string digits = std::string(1, scientific[0]) + std::string(scientific + 2, 6);
-    int integerDigits = std::atoi(scientific + 9) + 1;
-    const int kept = integerDigits + 2;
-    if (kept < static_cast<int>(digits.size())) {
-        const bool roundUp = digits[static_cast<size_t>(kept)] >= '5';
-        digits.resize(static_cast<size_t>(kept));
-        for (int at = kept - 1; roundUp && at >= -1; --at) {
-            if (at < 0) {
-                digits.insert(digits.begin(), '1');
-                ++integerDigits;
-                break;
-            }
-            if (digits[static_cast<size_t>(at)] == '9') {
-                digits[static_cast<size_t>(at)] = '0';
-            } else {
-                ++digits[static_cast<size_t>(at)];
-                break;
-            }
+    // "d.dddddde+XX": the first digit, the six after the point, then the decimal exponent.
+    const int exponent = std::atoi(scientific + 9);
+    return {std::string(1, scientific[0]) + std::string(scientific + 2, 6),
+            static_cast<size_t>(exponent + 1)};
+}
+
+// Adds one in the last kept place, carrying through nines (99.99 + 0.01 = 100.00).
+void AddOneInTheLastPlace(DecimalDigits& number) {
+    for (size_t at = number.digits.size(); at-- > 0;) {
+        if (number.digits[at] != '9') {
+            ++number.digits[at];
+            return;
         }
+        number.digits[at] = '0';
     }
-    digits.resize(static_cast<size_t>(integerDigits) + 2, '0');
-    std::string whole = digits.substr(0, static_cast<size_t>(integerDigits));
-    std::string fraction = digits.substr(static_cast<size_t>(integerDigits));
+    number.digits.insert(number.digits.begin(), '1');
+    ++number.wholeCount;
+}
+
+// Step 2: exactly two decimals, the first dropped digit rounding half away from zero.
+DecimalDigits RoundToTwoDecimals(DecimalDigits number) {
+    const size_t kept = number.wholeCount + 2;
+    if (kept >= number.digits.size()) {
+        number.digits.resize(kept, '0');
+        return number;
+    }
+    const bool roundUp = number.digits[kept] >= '5';
+    number.digits.resize(kept);
+    if (roundUp) {
+        AddOneInTheLastPlace(number);
+    }
+    return number;
+}
+
+// Step 3: the whole part, then the decimals without trailing zeros (and no point if none).
+std::string JoinWithoutTrailingZeros(const DecimalDigits& number) {
+    std::string whole = number.digits.substr(0, number.wholeCount);
+    std::string fraction = number.digits.substr(number.wholeCount);
     while (!fraction.empty() && fraction.back() == '0') {
         fraction.pop_back();
     }
     return fraction.empty() ? whole : whole + engine::Locale::DecimalSeparator() + fraction;
+}
+
+// `value` (at least 1) with at most two decimals, trailing zeros dropped, as the phone
+// runtimes' "0.##" shows it: 1.005f (really 1.00499999) is 1.005000 to seven digits, so 1.01.
+std::string FormatUpToTwoDecimals(float value) {
+    return JoinWithoutTrailingZeros(RoundToTwoDecimals(SevenSignificantDigits(value)));
 }
 
 }  // namespace
@@ -97,13 +123,17 @@ void RestaurantManager::Awake() {
 
 void RestaurantManager::Start() {
     SaveSystem::SaveData(engine::Runtime::Current().ActiveScene().BuildIndex(), "LastSceneIndex");
+    // An empty list is a scene still being built: its warning comes below, and the saved
+    // count is kept for when the purchases are back.
+    const auto listed = static_cast<int32_t>(unlockables.size());
+    if (listed > 0 && data->UnlockCount > listed) {
+        engine::Log::Warning("The save of " + restaurantId + " has " +
+                             std::to_string(data->UnlockCount) +
+                             " purchases but the scene lists only " + std::to_string(listed) +
+                             "; counting " + std::to_string(listed) + ".");
+        data->UnlockCount = listed;
+    }
     for (int32_t index = 0; index < data->UnlockCount; ++index) {
-        if (static_cast<size_t>(index) >= unlockables.size()) {
-            engine::Log::Warning(
-                "The save of " + restaurantId + " has " + std::to_string(data->UnlockCount) +
-                " purchases but the scene lists only " + std::to_string(unlockables.size()) + ".");
-            break;
-        }
         if (Unlockable* bought = unlockables[static_cast<size_t>(index)].Get()) {
             bought->Unlock(false);
         }
@@ -132,7 +162,9 @@ void RestaurantManager::SaveRecord() {
 // ---- Money ----------------------------------------------------------------------------------
 
 void RestaurantManager::AdjustMoney(int32_t change) {
-    data->Money += static_cast<int64_t>(change);
+    // Within [0, MaxMoney] before and after, the sum cannot overflow whatever the change.
+    const int64_t before = std::clamp<int64_t>(data->Money, 0, MaxMoney);
+    data->Money = std::clamp<int64_t>(before + change, 0, MaxMoney);
     if (engine::UiText* label = moneyDisplay.Get()) {
         label->SetText(GetFormattedMoney(data->Money));
     }

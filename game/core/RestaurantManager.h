@@ -49,7 +49,7 @@ public:
     engine::Event<float> OnUnlock;  // purchase progress [0, 1]
 
     // Money
-    void AdjustMoney(int32_t change);  // no clamping, no save
+    void AdjustMoney(int32_t change);  // saturates at 0 and MaxMoney; no save
     int64_t GetMoney() const { return data ? data->Money : 0; }
     // Short money text: 999, 1k, 1.5k, 1.23k, 1000k, 1m, 2.5b ... in the device's locale.
     static std::string GetFormattedMoney(int64_t money);

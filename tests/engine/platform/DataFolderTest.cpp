@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,33 @@ TEST(DataFolder, RefusesAPathThatIsAFile) {
         EXPECT_TRUE(DataFolder::Path().empty());
         EXPECT_EQ(capture.CountContaining(LogLevel::Error, path), 1);
     }
+}
+
+// Two games on one folder would interleave their saves; the second one must say so and stop.
+TEST(DataFolder, ASecondGameOnTheSameFolderIsRefused) {
+    TempFolder folder;
+    ASSERT_TRUE(DataFolder::Initialize(folder.Path()));
+    const std::string lockPath = folder.Path() + "/stackserve.lock";
+    {
+        // The other game: its own open of the lock file, holding it.
+        const int other = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        LogCapture capture;
+        EXPECT_FALSE(DataFolder::LockForThisRun());
+        EXPECT_EQ(capture.CountContaining(
+                      LogLevel::Error,
+                      "Another game is already running on the data folder " + folder.Path()),
+                  1);
+        close(other);
+    }
+    ASSERT_TRUE(DataFolder::LockForThisRun());
+    const int later = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(later, 0);
+    EXPECT_NE(flock(later, LOCK_EX | LOCK_NB), 0) << "held for the rest of the run";
+    DataFolder::Unlock();
+    EXPECT_EQ(flock(later, LOCK_EX | LOCK_NB), 0) << "released";
+    close(later);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +57,27 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
+
+// Every name in the folder that a save's temp file could have.
+std::vector<std::string> TempFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Removes the call hook when the test ends, whatever happens in it.
+struct HookGuard {
+    explicit HookGuard(SaveCallHook hook) { SetSaveCallHook(std::move(hook)); }
+    ~HookGuard() { SetSaveCallHook({}); }
+    HookGuard(const HookGuard&) = delete;
+    HookGuard& operator=(const HookGuard&) = delete;
+};
 
 std::vector<uint8_t> Payload(int32_t coins, const std::string& name) {
     ByteWriter writer;
@@ -156,7 +180,7 @@ void ExpectDamageHandled(const std::vector<uint8_t>& damaged, bool withBackup) {
         EXPECT_EQ(again.payload, older);
         EXPECT_EQ(capture.Lines().size(), 1u);
     } else {
-        EXPECT_EQ(result.status, Status::Unreadable);
+        EXPECT_EQ(result.status, Status::Damaged);
         EXPECT_TRUE(result.payload.empty());
         EXPECT_FALSE(fs::exists(path));
     }
@@ -191,22 +215,31 @@ TEST(SaveFile, WrongKindIsRefused) {
     ASSERT_TRUE(WriteSaveFile(path, "INT ", Payload(1, "interior")));
     LogCapture capture;
     const SaveFileReadResult result = ReadSaveFile(path, "REST");
-    EXPECT_EQ(result.status, Status::Unreadable);
+    EXPECT_EQ(result.status, Status::Damaged);
     EXPECT_TRUE(result.payload.empty());
     EXPECT_EQ(capture.CountContaining(LogLevel::Warning, "holds a 'INT ' save, not 'REST'"), 1);
     EXPECT_TRUE(fs::exists(path + ".corrupt"));
 }
 
-TEST(SaveFile, MissingFileIsAFreshStartEvenWithABackup) {
+// A kill between moving a damaged file aside and restoring the backup used to leave only the
+// backup, which the next start ignored; two saves later it was gone.
+TEST(SaveFile, MissingFileWithAGoodBackupRestoresTheBackup) {
     TempFolder folder;
     const std::string path = folder.File("Restaurant01.dat");
-    WriteBytes(path + ".bak", EncodeSaveFile("REST", Payload(5, "old")));
+    const std::vector<uint8_t> backup = EncodeSaveFile("REST", Payload(5, "old"));
+    WriteBytes(path + ".bak", backup);
     LogCapture capture;
     const SaveFileReadResult result = ReadSaveFile(path, "REST");
-    EXPECT_EQ(result.status, Status::Missing);
-    EXPECT_TRUE(result.payload.empty());
-    EXPECT_TRUE(capture.Lines().empty());
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(result.status, Status::RecoveredFromBackup);
+    EXPECT_EQ(result.payload, Payload(5, "old"));
+    EXPECT_EQ(capture.CountContaining(LogLevel::Warning, path +
+                                                             " is missing; putting back the "
+                                                             "backup " +
+                                                             path + ".bak"),
+              1);
+    EXPECT_EQ(ReadBytes(path), backup);
+    EXPECT_EQ(ReadBytes(path + ".bak"), backup);
+    EXPECT_TRUE(TempFilesIn(folder.File("")).empty());
 }
 
 TEST(SaveFile, EachSaveKeepsThePreviousOneAsBackup) {
@@ -253,17 +286,19 @@ TEST(SaveFile, FailedSaveKeepsThePreviousSave) {
     const std::string path = folder.File("Restaurant01.dat");
     const auto previous = EncodeSaveFile("REST", Payload(1, "previous"));
     ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(1, "previous")));
-    fs::create_directory(path + ".tmp");  // the temp file cannot be created
+    HookGuard fullDisk(
+        [](std::string_view call, const std::string&) { return call == "write" ? ENOSPC : 0; });
 
     LogCapture capture;
     EXPECT_FALSE(WriteSaveFile(path, "REST", Payload(2, "lost")));
     EXPECT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.CountContaining(LogLevel::Error, "Could not save " + path + ": "), 1);
-    EXPECT_EQ(capture.CountContaining(LogLevel::Error, "Is a directory; the previous save is kept"),
+    EXPECT_EQ(capture.CountContaining(LogLevel::Error,
+                                      "No space left on device; the previous save is kept"),
               1);
     EXPECT_EQ(ReadBytes(path), previous);
     EXPECT_FALSE(fs::exists(path + ".bak"));
-    EXPECT_EQ(ReadSaveFile(path, "REST").status, Status::Loaded);
+    EXPECT_TRUE(TempFilesIn(folder.File("")).empty());
 }
 
 TEST(SaveFile, FailedSaveLeavesNoTempFileBehind) {
@@ -287,8 +322,233 @@ TEST(SaveFile, FailedSaveLeavesNoTempFileBehind) {
         EXPECT_FALSE(WriteSaveFile(path, "REST", Payload(1, "x")));
         EXPECT_EQ(capture.CountContaining(LogLevel::Error, "Could not save " + path), 1);
         EXPECT_EQ(capture.CountContaining(LogLevel::Error, "nothing was saved"), 1);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_TRUE(TempFilesIn(folder.File("")).empty());
         EXPECT_EQ(fs::is_directory(path), testCase.makeDirectoryAtPath);
+    }
+}
+
+// After a failed folder fsync the renames may not be on disk: the save must not claim success.
+TEST(SaveFile, FailedFolderFlushFailsTheSave) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    const std::string folderPath = folder.File("");
+    HookGuard failingFolder([&](std::string_view call, const std::string& file) {
+        return call == "fsync" && file.find(".dat") == std::string::npos ? EIO : 0;
+    });
+    LogCapture capture;
+    EXPECT_FALSE(WriteSaveFile(path, "REST", Payload(1, "x")));
+    EXPECT_EQ(capture.CountContaining(LogLevel::Error, "cannot flush the folder"), 1);
+}
+
+// A leftover of an interrupted save, even a folder, at any temp name must not stop saving, and
+// a folder where the backup goes is moved aside so the backup can be kept.
+TEST(SaveFile, LeftoversAtTempAndBackupNamesDoNotBlockSaving) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(1, "first")));
+    for (const char* suffix : {".tmp", ".bak.tmp", ".bak"}) {
+        fs::create_directory(path + std::string(suffix));
+    }
+    WriteBytes(path + ".tmp.1.1", {'x'});  // pid 1 never writes our saves
+    const std::string deadRun = path + ".tmp." + std::to_string(getpid()) + ".999";
+    WriteBytes(deadRun, {'x'});
+
+    LogCapture capture;
+    ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(2, "second")));
+    EXPECT_EQ(capture.CountContaining(LogLevel::Warning, "A folder stood at " + path + ".bak"), 1);
+    EXPECT_TRUE(fs::is_directory(path + ".bak.corrupt"));
+    EXPECT_EQ(ReadBytes(path + ".bak"), EncodeSaveFile("REST", Payload(1, "first")));
+    ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(3, "third")));
+    EXPECT_EQ(ReadBytes(path + ".bak"), EncodeSaveFile("REST", Payload(2, "second")));
+
+    // The next load clears what interrupted saves left: empty folders and our own dead files.
+    EXPECT_EQ(ReadSaveFile(path, "REST").status, Status::Loaded);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_FALSE(fs::exists(path + ".bak.tmp"));
+    EXPECT_FALSE(fs::exists(deadRun));
+    EXPECT_TRUE(fs::exists(path + ".tmp.1.1")) << "a live process's temp file is not ours";
+}
+
+// Hard links made the main file and the backup one file after some kills; a copy keeps them
+// apart, so damage to one never reaches the other.
+TEST(SaveFile, TheBackupIsASeparateFile) {
+    TempFolder folder;
+    const std::string path = folder.File("Restaurant01.dat");
+    ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(1, "first")));
+    fs::create_hard_link(path, path + ".bak");  // the state older versions could leave
+    ASSERT_TRUE(WriteSaveFile(path, "REST", Payload(2, "second")));
+    EXPECT_EQ(fs::hard_link_count(path + ".bak"), 1u);
+    EXPECT_EQ(fs::hard_link_count(path), 1u);
+    EXPECT_TRUE(TempFilesIn(folder.File("")).empty());
+}
+
+// One name for each file a save touches, so the tables below read as the sequence of calls.
+std::string Role(const std::string& file, const std::string& path) {
+    if (file == path) {
+        return "main";
+    }
+    if (file == path + ".bak") {
+        return "bak";
+    }
+    if (file.find(".tmp.") != std::string::npos) {
+        return "temp";
+    }
+    if (file.find(".corrupt") != std::string::npos) {
+        return "corrupt";
+    }
+    return "folder";
+}
+
+struct KillPoint {
+    const char* call;   // "<call> <file>"
+    bool findsNewSave;  // what the next start loads: the new save, or the one before it
+};
+
+// Runs `action` once to list its calls (they must be the table's), then once per call with a
+// kill at that call, and checks what the next start finds, and that it survives two saves.
+void ExpectEveryKillPointLeavesAGoodCopy(const std::vector<KillPoint>& table,
+                                         const std::function<void(const std::string&)>& arrange,
+                                         const std::function<void(const std::string&)>& action,
+                                         const std::vector<uint8_t>& before,
+                                         const std::vector<uint8_t>& after) {
+    {
+        TempFolder folder;
+        const std::string path = folder.File("Restaurant01.dat");
+        arrange(path);
+        std::vector<std::string> calls;
+        {
+            HookGuard recorder([&](std::string_view call, const std::string& file) {
+                calls.push_back(std::string(call) + " " + Role(file, path));
+                return 0;
+            });
+            LogCapture quiet;
+            action(path);
+        }
+        std::vector<std::string> expected;
+        for (const KillPoint& point : table) {
+            expected.push_back(point.call);
+        }
+        ASSERT_EQ(calls, expected);
+    }
+    for (size_t killAt = 0; killAt < table.size(); ++killAt) {
+        SCOPED_TRACE("killed at call " + std::to_string(killAt) + ": " + table[killAt].call);
+        TempFolder folder;
+        const std::string path = folder.File("Restaurant01.dat");
+        arrange(path);
+        LogCapture quiet;
+        {
+            size_t index = 0;
+            HookGuard killer([&](std::string_view, const std::string&) {
+                return index++ == killAt ? SaveCallKill : 0;
+            });
+            action(path);
+        }
+        const SaveFileReadResult next = ReadSaveFile(path, "REST");
+        ASSERT_TRUE(next.status == Status::Loaded || next.status == Status::RecoveredFromBackup);
+        EXPECT_EQ(next.payload, table[killAt].findsNewSave ? after : before);
+        for (int save = 0; save < 2; ++save) {
+            ASSERT_TRUE(WriteSaveFile(path, "REST", next.payload));
+        }
+        EXPECT_EQ(ReadSaveFile(path, "REST").payload, next.payload);
+        EXPECT_EQ(ReadBytes(path + ".bak"), EncodeSaveFile("REST", next.payload));
+        EXPECT_TRUE(TempFilesIn(folder.File("")).empty());
+    }
+}
+
+TEST(SaveFile, EveryKillPointOfASaveLeavesTheOldOrTheNewSave) {
+    const std::vector<KillPoint> table = {
+        {"open temp", false},   {"write temp", false}, {"fsync temp", false},
+        {"close temp", false},  {"open main", false},  {"inspect main", false},
+        {"read main", false},   {"read main", false},  {"close main", false},
+        {"inspect bak", false}, {"open temp", false},  {"write temp", false},
+        {"fsync temp", false},  {"close temp", false}, {"rename bak", false},
+        {"rename main", false}, {"open folder", true}, {"fsync folder", true},
+        {"close folder", true},
+    };
+    const auto older = Payload(1, "older");
+    const auto old = Payload(2, "old");
+    const auto fresh = Payload(3, "new");
+    ExpectEveryKillPointLeavesAGoodCopy(
+        table,
+        [&](const std::string& path) {
+            ASSERT_TRUE(WriteSaveFile(path, "REST", older));
+            ASSERT_TRUE(WriteSaveFile(path, "REST", old));
+        },
+        [&](const std::string& path) { WriteSaveFile(path, "REST", fresh); }, old, fresh);
+}
+
+TEST(SaveFile, EveryKillPointOfARecoveryKeepsTheBackup) {
+    const std::vector<KillPoint> table = {
+        {"open main", false},    {"inspect main", false},    {"read main", false},
+        {"read main", false},    {"close main", false},      {"open bak", false},
+        {"inspect bak", false},  {"read bak", false},        {"read bak", false},
+        {"close bak", false},    {"inspect corrupt", false}, {"open temp", false},
+        {"write temp", false},   {"fsync temp", false},      {"close temp", false},
+        {"link corrupt", false}, {"rename main", false},     {"open folder", false},
+        {"fsync folder", false}, {"close folder", false},
+    };
+    const auto backup = Payload(4444, "backup");
+    ExpectEveryKillPointLeavesAGoodCopy(
+        table,
+        [&](const std::string& path) {
+            WriteBytes(path, {'b', 'a', 'd'});
+            WriteBytes(path + ".bak", EncodeSaveFile("REST", backup));
+        },
+        [&](const std::string& path) { ReadSaveFile(path, "REST"); }, backup, backup);
+}
+
+// A read error is not damage: the file may be the good copy, so nothing is moved or written
+// over until a later start reads it.
+TEST(SaveFile, ReadErrorLeavesBothCopiesAndHoldsSaves) {
+    struct Case {
+        const char* call;
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"open", EACCES, "Permission denied"},
+        {"open", EMFILE, "Too many open files"},
+        {"read", EIO, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (bool withBackup : {true, false}) {
+            SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+            TempFolder folder;
+            const std::string path = folder.File("Restaurant01.dat");
+            const auto main = EncodeSaveFile("REST", Payload(7777, "main"));
+            const auto backup = EncodeSaveFile("REST", Payload(4444, "backup"));
+            WriteBytes(path, main);
+            if (withBackup) {
+                WriteBytes(path + ".bak", backup);
+            }
+            LogCapture capture;
+            {
+                HookGuard failing([&](std::string_view call, const std::string& file) {
+                    return call == c.call && file == path ? c.error : 0;
+                });
+                const SaveFileReadResult result = ReadSaveFile(path, "REST");
+                EXPECT_TRUE(result.savesHeld);
+                EXPECT_EQ(result.status,
+                          withBackup ? Status::RecoveredFromBackup : Status::ReadFailed);
+                EXPECT_EQ(result.payload,
+                          withBackup ? Payload(4444, "backup") : std::vector<uint8_t>{});
+                EXPECT_EQ(capture.CountContaining(LogLevel::Error, path + " could not be read"), 1);
+                EXPECT_EQ(capture.CountContaining(LogLevel::Error, c.text), 1);
+            }
+            EXPECT_FALSE(WriteSaveFile(path, "REST", Payload(1, "defaults")));
+            EXPECT_FALSE(WriteSaveFile(path, "REST", Payload(1, "defaults")));
+            EXPECT_EQ(ReadBytes(path), main);
+            EXPECT_EQ(fs::exists(path + ".bak"), withBackup);
+            if (withBackup) {
+                EXPECT_EQ(ReadBytes(path + ".bak"), backup);
+            }
+            EXPECT_FALSE(fs::exists(path + ".corrupt"));
+
+            // Once it reads, the hold is over.
+            EXPECT_EQ(ReadSaveFile(path, "REST").status, Status::Loaded);
+            EXPECT_TRUE(WriteSaveFile(path, "REST", Payload(8, "later")));
+        }
     }
 }
 
@@ -299,7 +559,7 @@ TEST(SaveFile, EarlierDamagedCopiesAreNeverOverwritten) {
     for (size_t i = 0; i < suffixes.size(); ++i) {
         WriteBytes(path, {static_cast<uint8_t>('a' + i)});
         LogCapture capture;
-        EXPECT_EQ(ReadSaveFile(path, "REST").status, Status::Unreadable);
+        EXPECT_EQ(ReadSaveFile(path, "REST").status, Status::Damaged);
     }
     for (size_t i = 0; i < suffixes.size(); ++i) {
         EXPECT_EQ(ReadBytes(path + suffixes[i]),
@@ -307,14 +567,14 @@ TEST(SaveFile, EarlierDamagedCopiesAreNeverOverwritten) {
     }
 }
 
-TEST(SaveFile, DamagedBackupTooGivesUnreadable) {
+TEST(SaveFile, DamagedBackupTooGivesDamaged) {
     TempFolder folder;
     const std::string path = folder.File("Restaurant01.dat");
     WriteBytes(path, {'x'});
     WriteBytes(path + ".bak", {'y'});
     LogCapture capture;
     const SaveFileReadResult result = ReadSaveFile(path, "REST");
-    EXPECT_EQ(result.status, Status::Unreadable);
+    EXPECT_EQ(result.status, Status::Damaged);
     EXPECT_TRUE(result.payload.empty());
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.CountContaining(LogLevel::Warning, "the backup " + path + ".bak is unusable"),

@@ -4,14 +4,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/SaveFile.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -150,14 +155,110 @@ TEST(SettingsStore, FailedWriteLogsAndKeepsTheValueInMemory) {
     const std::string path = folder.File("settings.json");
     SettingsStore store(path);
     store.SetInt("volume", 1);
-    fs::create_directory(path + ".tmp");  // the next write cannot create its temp file
+    SetSaveCallHook(
+        [](std::string_view call, const std::string&) { return call == "write" ? ENOSPC : 0; });
 
     LogCapture capture;
     store.SetInt("volume", 2);
     EXPECT_EQ(capture.CountContaining(LogLevel::Error, "Could not save settings to " + path), 1);
     EXPECT_EQ(store.GetInt("volume", 0), 2);
     EXPECT_FALSE(store.Save());
+    SetSaveCallHook({});
     EXPECT_EQ(SettingsStore(path).GetInt("volume", 0), 1);
+}
+
+// One value that does not read used to throw the whole file away.
+TEST(SettingsStore, OneBadValueCostsOnlyItsOwnKey) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.json");
+    WriteText(path,
+              "{\"volume\": 6, \"far\": 1e999, \"name\": \"Bo\", \"bad\": \"x\xFFy\",\n"
+              " \"past64\": 18446744073709551616, \"past32\": -2147483649,\n"
+              " \"nested\": {\"a\": [1, \"}\"]}, \"flag\": 1}");
+    LogCapture capture;
+    SettingsStore store(path);
+    EXPECT_EQ(store.GetInt("volume", 0), 6);
+    EXPECT_EQ(store.GetString("name", ""), "Bo");
+    EXPECT_EQ(store.GetInt("flag", 0), 1);
+    struct Bad {
+        const char* key;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {"far", "the number is too large to read"},
+        {"bad", "the text is not valid UTF-8"},
+        {"past64", "the whole number 18446744073709551616 is out of range"},
+        {"past32", "the whole number -2147483649 is out of range"},
+        {"nested", "values of type object are not kept"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.key);
+        EXPECT_FALSE(store.HasKey(b.key));
+        EXPECT_EQ(capture.CountContaining(LogLevel::Warning,
+                                          "skipped \"" + std::string(b.key) + "\" (" + b.why),
+                  1);
+    }
+    EXPECT_EQ(capture.Lines().size(), std::size(bad)) << "one warning per bad key";
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+}
+
+// A pipe used to block the start for good; a link was followed, and written through.
+TEST(SettingsStore, OddFilesAtThePathNeitherBlockNorAreFollowed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& outside)> place;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0644); }},
+        {"a link to a pipe",
+         [](const std::string& path, const std::string& outside) {
+             mkfifo((outside + ".pipe").c_str(), 0644);
+             fs::create_symlink(outside + ".pipe", path);
+         }},
+        {"a dangling link", [](const std::string& path,
+                               const std::string&) { fs::create_symlink(path + ".x", path); }},
+        {"a link to a file elsewhere",
+         [](const std::string& path, const std::string& outside) {
+             fs::create_symlink(outside, path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder elsewhere;
+        const std::string path = folder.File("settings.json");
+        const std::string outside = elsewhere.File("theirs.json");
+        WriteText(outside, R"({"volume": 9})");
+        c.place(path, outside);
+        LogCapture capture;
+        SettingsStore store(path);
+        EXPECT_EQ(capture.CountContaining(LogLevel::Warning, "Settings file " + path), 1);
+        EXPECT_FALSE(store.HasKey("volume"));
+        store.SetInt("volume", 2);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(SettingsStore(path).GetInt("volume", 0), 2);
+        EXPECT_EQ(ReadText(outside), R"({"volume": 9})");
+    }
+}
+
+TEST(SettingsStore, ReadErrorLeavesTheFileAloneForTheRun) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.json");
+    WriteText(path, R"({"volume": 4})");
+    SetSaveCallHook([&](std::string_view call, const std::string& file) {
+        return call == "open" && file == path ? EACCES : 0;
+    });
+    LogCapture capture;
+    SettingsStore store(path);
+    SetSaveCallHook({});
+    EXPECT_EQ(capture.CountContaining(LogLevel::Error,
+                                      "Settings file " + path + " could not be read (cannot open"),
+              1);
+    EXPECT_FALSE(store.HasKey("volume"));
+    store.SetInt("volume", 1);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(ReadText(path), R"({"volume": 4})");
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
 }
 
 TEST(SettingsStore, SharedStoreFollowsTheDataFolder) {

@@ -1,12 +1,14 @@
 // The restaurant manager: first visits, money text, purchase prices and order, saving.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Locale.h"
+#include "engine/ui/UiText.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
 #include "game/stations/Unlockable.h"
@@ -56,8 +58,11 @@ protected:
         WriteContent("scenes/Restaurant01.json", R"({"objects": [
             {"name": "Manager", "components": [{"type": "RestaurantManager",
                 "employeePoint": "EmployeePoint", "employeeTemplate": "Employee",
-                "unlockableBuyer": "Buyer", "unlockables": )" +
-                                                     unlockables + R"(}]},
+                "unlockableBuyer": "Buyer", "moneyDisplay": "Canvas/MoneyLabel",
+                "unlockables": )" + unlockables + R"(}]},
+            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                {"name": "MoneyLabel", "components": [{"type": "UiRect"},
+                    {"type": "UiText", "text": "not set yet"}]}]},
             {"name": "Listener", "components": [{"type": "ProgressListener"}]},
             {"name": "EmployeePoint", "position": [10, 0, -4], "rotation": [0, 30, 0]},
             {"name": "Buyer"},
@@ -75,6 +80,12 @@ protected:
                     ->GetComponent<TestStation>();
     }
     engine::SceneObject& Buyer() { return *runtime->ActiveScene().FindByPath("Buyer"); }
+    const std::string& MoneyLabel() {
+        return runtime->ActiveScene()
+            .FindByPath("Canvas/MoneyLabel")
+            ->GetComponent<engine::UiText>()
+            ->Text();
+    }
     std::vector<float>& Progress() {
         return runtime->ActiveScene()
             .FindByPath("Listener")
@@ -87,7 +98,7 @@ protected:
 TEST_F(RestaurantManagerTest, FirstVisitStartsWithStartingMoneyAndNoEmployees) {
     LoadRestaurant();
     EXPECT_EQ(Manager().GetMoney(), 1000);
-    EXPECT_EQ(RestaurantManager::GetFormattedMoney(Manager().GetMoney()), "1k");
+    EXPECT_EQ(MoneyLabel(), "1k");
     EXPECT_EQ(Manager().restaurantID(), "Restaurant01");
     EXPECT_TRUE(engine::FindObjectsOfType<EmployeeMarker>(true).empty());
     EXPECT_FALSE(std::filesystem::exists(SaveSystem::PathOf("Restaurant01")))
@@ -127,13 +138,69 @@ TEST_F(RestaurantManagerTest, FormattedMoneyShortensLargeBalancesOnly) {
                           {1'000'000, "1m"},
                           {2'500'000'000, "2.5b"},
                           {-5000, "-5000"},
-                          {5'000'000'000'000, "5t"}};
+                          {5'000'000'000'000, "5t"},
+                          // Rounding boundaries: the third decimal decides, carries ripple up.
+                          {1004, "1k"},
+                          {1235, "1.24k"},
+                          {1995, "2k"},
+                          {9995, "10k"},
+                          {99'995, "100k"},
+                          {999'995, "1000k"},
+                          {123'456'789, "123.46m"},
+                          {999'999'999'999, "1000b"},
+                          {1'000'000'000'000, "1t"},
+                          {MaxMoney, "1000t"}};
     for (const Case& c : cases) {
         EXPECT_EQ(RestaurantManager::GetFormattedMoney(c.money), c.text) << c.money;
     }
     engine::Locale::SetDecimalSeparator(",");
     EXPECT_EQ(RestaurantManager::GetFormattedMoney(1500), "1,5k");
     engine::Locale::SetDecimalSeparator(".");
+}
+
+TEST_F(RestaurantManagerTest, SavedBalanceShowsOnTheLabel) {
+    SaveRecord(RestaurantData("Restaurant01", 2500));
+    LoadRestaurant();
+    EXPECT_EQ(MoneyLabel(), "2.5k");
+}
+
+TEST_F(RestaurantManagerTest, MoneyAdjustmentSaturatesAndUpdatesTheLabel) {
+    struct Case {
+        int64_t start;
+        int32_t change;
+        int64_t money;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1000, 500, 1500, "1.5k"},
+        {MaxMoney - 5, 100, MaxMoney, "1000t"},
+        {INT64_MAX - 5, INT32_MAX, MaxMoney, "1000t"},
+        {10, -100, 0, "0"},
+        {0, INT32_MIN, 0, "0"},
+    };
+    LoadRestaurant();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Manager().Data().Money = c.start;
+        Manager().AdjustMoney(c.change);
+        EXPECT_EQ(Manager().GetMoney(), c.money);
+        EXPECT_EQ(MoneyLabel(), c.label);
+    }
+}
+
+TEST_F(RestaurantManagerTest, SavedPurchasesPastTheListCountAsTheWholeList) {
+    RestaurantData record("Restaurant01", 10);
+    record.UnlockCount = 50;
+    SaveRecord(record);
+    LogCapture log;
+    LoadRestaurant();
+    EXPECT_EQ(Manager().unlockCount(), 3);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "has 50 purchases but the scene lists only 3"),
+              1);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(Station(index).unlocks, std::vector<bool>{false}) << index;
+    }
+    EXPECT_TRUE(Manager().Data().IsUnlocked);
 }
 
 TEST_F(RestaurantManagerTest, UnlockPricesFollowTheGrowthWithEvenRounding) {
