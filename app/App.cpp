@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
@@ -213,6 +214,8 @@ int RunGame(const Options& options) {
                            std::to_string(content.SceneCount() - 1) + ").");
         return 2;
     }
+    // Every music loop is made on a worker from now on, so no later scene entry waits for one.
+    engine::BackgroundMusicMaker music;
     // The interface draws after the scene, so its service exists before the renderer's.
     runtime.GetService<engine::Ui>();
     engine::Ui::SetWorldProjector([](engine::Vector3 world, engine::Vector2& screen) {
