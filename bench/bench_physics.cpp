@@ -18,7 +18,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kEntranceLayer = 1;
+constexpr int EntranceLayer = 1;
 
 // Walls and counters on a grid, trigger pads beside them, customers walking between.
 struct Restaurant {
@@ -44,7 +44,7 @@ struct Restaurant {
             const float x = -17.0f + 3.6f * static_cast<float>(index % 10);
             const float z = -17.0f + 5.4f * static_cast<float>(index / 10);
             BoxCollider& pad = box({x, 0.5f, z}, {1.5f, 1, 1.5f}, true);
-            pad.Owner().SetLayer(kEntranceLayer);
+            pad.Owner().SetLayer(EntranceLayer);
         }
         for (int index = 0; index < 50; ++index) {
             SceneObject& customer = SceneObject::Create("customer");
@@ -104,7 +104,7 @@ void BM_EntranceRay(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Runtime runtime;
     Restaurant restaurant;
-    const uint32_t mask = 1u << kEntranceLayer;
+    const uint32_t mask = 1u << EntranceLayer;
     size_t index = 0;
     for (auto _ : state) {
         const Transform& customer =

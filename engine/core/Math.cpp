@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 // Below this length (world units) a vector's direction is mostly rounding noise.
-constexpr float kDirectionEpsilon = 1e-6f;
+constexpr float DirectionEpsilon = 1e-6f;
 
 // Wraps to [0, 360). Done in double so that tiny negatives do not come back as 360.
 float WrapDegrees(double degrees) {
@@ -65,7 +65,7 @@ float SqrMagnitude(Vector3 v) {
 
 Vector3 Normalized(Vector3 v) {
     const float length = glm::length(v);
-    return length < kDirectionEpsilon ? Zero : v / length;
+    return length < DirectionEpsilon ? Zero : v / length;
 }
 
 Vector3 ClampMagnitude(Vector3 v, float maxLength) {
@@ -132,7 +132,7 @@ Quaternion LookRotation(Vector3 forward, Vector3 up) {
     }
     const Vector3 x = glm::cross(Vec3::Normalized(up), z);
     const float xLength = glm::length(x);
-    if (xLength < kDirectionEpsilon) {
+    if (xLength < DirectionEpsilon) {
         // `up` says nothing about roll here, so take the plainest turn onto `forward`.
         return FromToRotation(Vec3::Forward, z);
     }
@@ -233,11 +233,11 @@ int64_t RoundHalfToEven(double value) {
         return 0;
     }
     const double rounded = RoundTiesToEven(value);
-    constexpr double kTwoTo63 = 9223372036854775808.0;
-    if (rounded >= kTwoTo63) {
+    constexpr double TwoTo63 = 9223372036854775808.0;
+    if (rounded >= TwoTo63) {
         return std::numeric_limits<int64_t>::max();
     }
-    if (rounded < -kTwoTo63) {
+    if (rounded < -TwoTo63) {
         return std::numeric_limits<int64_t>::min();
     }
     return static_cast<int64_t>(rounded);

@@ -16,11 +16,11 @@ namespace {
 
 // Disc and ball points are drawn on a grid of 2^-23 so the inside test is exact integer maths;
 // every grid coordinate is also exact as a float.
-constexpr int64_t kLatticeScale = int64_t{1} << 23;
-constexpr float kLatticeStep = 1.0f / static_cast<float>(kLatticeScale);
+constexpr int64_t LatticeScale = int64_t{1} << 23;
+constexpr float LatticeStep = 1.0f / static_cast<float>(LatticeScale);
 
 // Value() uses the 2^24 + 1 points k / 2^24: evenly spaced, all exact, 0 and 1 both included.
-constexpr uint64_t kValueSteps = uint64_t{1} << 24;
+constexpr uint64_t ValueSteps = uint64_t{1} << 24;
 
 uint64_t SplitMix64(uint64_t& counter) {
     uint64_t z = (counter += 0x9e3779b97f4a7c15ULL);
@@ -83,11 +83,11 @@ float Random::Range(float min, float max) {
 }
 
 float Random::Value() {
-    return static_cast<float>(Below(kValueSteps + 1)) / static_cast<float>(kValueSteps);
+    return static_cast<float>(Below(ValueSteps + 1)) / static_cast<float>(ValueSteps);
 }
 
 int64_t Random::LatticeCoordinate() {
-    return static_cast<int64_t>(Below(2 * kLatticeScale + 1)) - kLatticeScale;
+    return static_cast<int64_t>(Below(2 * LatticeScale + 1)) - LatticeScale;
 }
 
 Vector2 Random::InsideUnitCircle() {
@@ -96,8 +96,8 @@ Vector2 Random::InsideUnitCircle() {
     for (;;) {
         const int64_t x = LatticeCoordinate();
         const int64_t y = LatticeCoordinate();
-        if (x * x + y * y <= kLatticeScale * kLatticeScale) {
-            return Vector2(static_cast<float>(x), static_cast<float>(y)) * kLatticeStep;
+        if (x * x + y * y <= LatticeScale * LatticeScale) {
+            return Vector2(static_cast<float>(x), static_cast<float>(y)) * LatticeStep;
         }
     }
 }
@@ -107,9 +107,9 @@ Vector3 Random::InsideUnitSphere() {
         const int64_t x = LatticeCoordinate();
         const int64_t y = LatticeCoordinate();
         const int64_t z = LatticeCoordinate();
-        if (x * x + y * y + z * z <= kLatticeScale * kLatticeScale) {
+        if (x * x + y * y + z * z <= LatticeScale * LatticeScale) {
             return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) *
-                   kLatticeStep;
+                   LatticeStep;
         }
     }
 }

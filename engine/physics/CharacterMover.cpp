@@ -22,24 +22,24 @@ STACKSERVE_REGISTER_COMPONENT(CharacterMover);
 namespace {
 
 // Sinking less than this (world units) is resting contact, not something to push out of.
-constexpr float kContactEpsilon = 1e-5f;
+constexpr float ContactEpsilon = 1e-5f;
 // Push-out rounds per step; two walls of a corner settle in two or three.
-constexpr int kResolveRounds = 4;
+constexpr int ResolveRounds = 4;
 // Shortest step (world units), so a tiny capsule does not cut a move into endless steps.
-constexpr float kMinStep = 0.01f;
+constexpr float MinStep = 0.01f;
 // More steps than this is a teleport rather than a move.
-constexpr int kMaxSteps = 4096;
+constexpr int MaxSteps = 4096;
 // Surfaces facing down at least this much (cosine against down) are ceilings.
-constexpr float kCeilingCosine = 0.5f;
+constexpr float CeilingCosine = 0.5f;
 // Pushing up or level needs the normal to lean that way at least this much (cosine), else the
 // push out would be far longer than the depth.
-constexpr float kMinShare = 0.5f;
+constexpr float MinShare = 0.5f;
 
 CollisionFlags Classify(Vector3 normal, float groundCosine) {
     if (normal.y >= groundCosine) {
         return CollisionFlags::Below;
     }
-    if (normal.y <= -kCeilingCosine) {
+    if (normal.y <= -CeilingCosine) {
         return CollisionFlags::Above;
     }
     return CollisionFlags::Sides;
@@ -53,10 +53,10 @@ void ChoosePush(Vector3 normal, CollisionFlags side, float depth, Vector3& push,
     distance = depth;
     const Vector3 level(normal.x, 0.0f, normal.z);
     const float levelShare = glm::length(level);
-    if (side == CollisionFlags::Below && normal.y >= kMinShare) {
+    if (side == CollisionFlags::Below && normal.y >= MinShare) {
         push = Vec3::Up;
         distance = depth / normal.y;
-    } else if (side == CollisionFlags::Sides && normal.y > 0.0f && levelShare >= kMinShare) {
+    } else if (side == CollisionFlags::Sides && normal.y > 0.0f && levelShare >= MinShare) {
         push = level / levelShare;
         distance = depth / levelShare;
     }
@@ -124,15 +124,15 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
     std::vector<ColliderShape> solids;
     world->CollectSolids(area, *this, solids);
 
-    const float maxStep = std::max(0.5f * bodyRadius, kMinStep);
+    const float maxStep = std::max(0.5f * bodyRadius, MinStep);
     const float length = glm::length(motion);
     int steps = std::max(1, static_cast<int>(std::ceil(length / maxStep)));
-    if (steps > kMaxSteps) {
+    if (steps > MaxSteps) {
         Log::Warning("CharacterMover on '" + Owner().Path() + "' was asked to move " +
                      std::to_string(length) +
                      " units in one call; it may pass through walls. Set the position to "
                      "teleport instead.");
-        steps = kMaxSteps;
+        steps = MaxSteps;
     }
     Vector3 step = motion / static_cast<float>(steps);
 
@@ -140,14 +140,14 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
     Vector3 position = start;
     for (int index = 0; index < steps; ++index) {
         position += step;
-        for (int round = 0; round < kResolveRounds; ++round) {
+        for (int round = 0; round < ResolveRounds; ++round) {
             bool pushed = false;
             for (const ColliderShape& solid : solids) {
                 Vector3 normal;
                 float depth;
                 if (!Geometry::CapsuleContact(position + lowOffset, position + highOffset,
                                               bodyRadius, solid, 0.0f, normal, depth) ||
-                    depth <= kContactEpsilon) {
+                    depth <= ContactEpsilon) {
                     continue;
                 }
                 const CollisionFlags side = Classify(normal, groundCosine);
@@ -175,7 +175,7 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
         float depth;
         if (Geometry::CapsuleContact(position + lowOffset, position + highOffset, bodyRadius, solid,
                                      skin, normal, depth) &&
-            glm::dot(motion, normal) <= kContactEpsilon) {
+            glm::dot(motion, normal) <= ContactEpsilon) {
             flags |= Classify(normal, groundCosine);
         }
     }

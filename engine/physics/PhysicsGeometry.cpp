@@ -10,7 +10,7 @@ namespace engine::Geometry {
 namespace {
 
 // Below this (world units) a length is rounding noise and gives no direction.
-constexpr float kTiny = 1e-6f;
+constexpr float Tiny = 1e-6f;
 
 Vector3 Column(const Matrix4& matrix, int index) {
     return Vector3(matrix[index]);
@@ -20,7 +20,7 @@ Vector3 Column(const Matrix4& matrix, int index) {
 Vector3 UnitAxis(const Matrix4& matrix, int index, float& scale) {
     const Vector3 column = Column(matrix, index);
     scale = glm::length(column);
-    if (scale < kTiny) {
+    if (scale < Tiny) {
         scale = 0.0f;
         Vector3 fallback(0.0f);
         fallback[index] = 1.0f;
@@ -32,7 +32,7 @@ Vector3 UnitAxis(const Matrix4& matrix, int index, float& scale) {
 Vector3 ClosestPointOnSegment(Vector3 a, Vector3 b, Vector3 point) {
     const Vector3 ab = b - a;
     const float lengthSquared = glm::dot(ab, ab);
-    if (lengthSquared < kTiny * kTiny) {
+    if (lengthSquared < Tiny * Tiny) {
         return a;
     }
     const float t = std::clamp(glm::dot(point - a, ab) / lengthSquared, 0.0f, 1.0f);
@@ -65,7 +65,7 @@ float SegmentBoxClosestParameter(Vector3 a, Vector3 b, const ColliderShape& box)
     int breakCount = 0;
     breaks[breakCount++] = 0.0f;
     for (int axis = 0; axis < 3; ++axis) {
-        if (std::abs(along[axis]) < kTiny) {
+        if (std::abs(along[axis]) < Tiny) {
             continue;
         }
         for (float face : {-box.halfExtents[axis], box.halfExtents[axis]}) {
@@ -122,13 +122,13 @@ float SegmentBoxClosestParameter(Vector3 a, Vector3 b, const ColliderShape& box)
 
 // Separating-axis test of two oriented boxes.
 bool BoxesOverlap(const ColliderShape& first, const ColliderShape& second) {
-    constexpr float kParallel = 1e-5f;
+    constexpr float ParallelSlack = 1e-5f;
     float rotation[3][3];
     float absRotation[3][3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             rotation[i][j] = glm::dot(first.axes[i], second.axes[j]);
-            absRotation[i][j] = std::abs(rotation[i][j]) + kParallel;
+            absRotation[i][j] = std::abs(rotation[i][j]) + ParallelSlack;
         }
     }
     const Vector3 offset = ToBoxLocal(first, second.center - first.center);
@@ -223,7 +223,7 @@ bool RayBox(Vector3 origin, Vector3 direction, float maxDistance, const Collider
     float enterSign = 0.0f;
     for (int axis = 0; axis < 3; ++axis) {
         const float extent = box.halfExtents[axis];
-        if (std::abs(localDirection[axis]) < kTiny) {
+        if (std::abs(localDirection[axis]) < Tiny) {
             if (std::abs(localOrigin[axis]) > extent) {
                 return false;
             }
@@ -275,7 +275,7 @@ bool RayCapsule(Vector3 origin, Vector3 direction, float maxDistance, const Coll
     }
     const Vector3 axis = capsule.b - capsule.a;
     const float length = glm::length(axis);
-    if (length > kTiny) {
+    if (length > Tiny) {
         const Vector3 unit = axis / length;
         const Vector3 offset = origin - capsule.a;
         const Vector3 offsetAcross = offset - unit * glm::dot(offset, unit);
@@ -284,7 +284,7 @@ bool RayCapsule(Vector3 origin, Vector3 direction, float maxDistance, const Coll
         const float quadB = glm::dot(offsetAcross, directionAcross);
         const float quadC = glm::dot(offsetAcross, offsetAcross) - radius * radius;
         const float discriminant = quadB * quadB - quadA * quadC;
-        if (quadA > kTiny && discriminant >= 0.0f) {
+        if (quadA > Tiny && discriminant >= 0.0f) {
             const float distance = (-quadB - std::sqrt(discriminant)) / quadA;
             const float at = glm::dot(offset + direction * distance, unit);
             if (distance >= 0.0f && at >= 0.0f && at <= length && distance < best) {
@@ -373,22 +373,22 @@ void ClosestPointsOfSegments(Vector3 p1, Vector3 q1, Vector3 p2, Vector3 q2, Vec
     const float a = glm::dot(d1, d1);
     const float e = glm::dot(d2, d2);
     const float f = glm::dot(d2, r);
-    constexpr float kPoint = kTiny * kTiny;
+    constexpr float Point = Tiny * Tiny;
     float s = 0.0f;
     float t = 0.0f;
-    if (a <= kPoint && e <= kPoint) {
+    if (a <= Point && e <= Point) {
         // Two points: s = t = 0.
-    } else if (a <= kPoint) {
+    } else if (a <= Point) {
         t = std::clamp(f / e, 0.0f, 1.0f);
     } else {
         const float c = glm::dot(d1, r);
-        if (e <= kPoint) {
+        if (e <= Point) {
             s = std::clamp(-c / a, 0.0f, 1.0f);
         } else {
             const float b = glm::dot(d1, d2);
             const float denominator = a * e - b * b;
             // Parallel segments: any s works; start from the first's start.
-            s = denominator > kPoint ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0.0f;
+            s = denominator > Point ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0.0f;
             t = (b * s + f) / e;
             if (t < 0.0f) {
                 t = 0.0f;
@@ -442,7 +442,7 @@ bool CapsuleContact(Vector3 a, Vector3 b, float radius, const ColliderShape& oth
     if (distance > touching + reach) {
         return false;
     }
-    if (distance > kTiny) {
+    if (distance > Tiny) {
         normal = gap / distance;
         depth = touching - distance;
         return true;

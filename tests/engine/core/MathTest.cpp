@@ -29,8 +29,8 @@ namespace {
     return ::testing::AssertionFailure() << "rotations differ by " << angle << " degrees";
 }
 
-constexpr Vector3 kDown{0.0f, -1.0f, 0.0f};
-constexpr Vector3 kBack{0.0f, 0.0f, -1.0f};
+constexpr Vector3 Down{0.0f, -1.0f, 0.0f};
+constexpr Vector3 Back{0.0f, 0.0f, -1.0f};
 
 TEST(QuatTest, RotationsFollowTheGameFrame) {
     struct Case {
@@ -43,13 +43,13 @@ TEST(QuatTest, RotationsFollowTheGameFrame) {
         {"+90 about y turns forward to right", Quat::AngleAxis(90, Vec3::Up), Vec3::Forward,
          Vec3::Right},
         {"+90 about x turns forward to down", Quat::AngleAxis(90, Vec3::Right), Vec3::Forward,
-         kDown},
+         Down},
         {"+90 about z turns right to up", Quat::AngleAxis(90, Vec3::Forward), Vec3::Right,
          Vec3::Up},
         {"Euler y matches AngleAxis y", Quat::Euler(0, 90, 0), Vec3::Forward, Vec3::Right},
-        {"Euler x matches AngleAxis x", Quat::Euler(90, 0, 0), Vec3::Forward, kDown},
+        {"Euler x matches AngleAxis x", Quat::Euler(90, 0, 0), Vec3::Forward, Down},
         {"Euler z matches AngleAxis z", Quat::Euler(0, 0, 90), Vec3::Right, Vec3::Up},
-        {"Euler applies x before y", Quat::Euler(90, 90, 0), Vec3::Right, kBack},
+        {"Euler applies x before y", Quat::Euler(90, 90, 0), Vec3::Right, Back},
         {"Euler applies z before y", Quat::Euler(0, 90, 90), Vec3::Up, Vec3::Forward},
         {"unnormalised axis", Quat::AngleAxis(90, Vector3(0, 5, 0)), Vec3::Forward, Vec3::Right},
         {"zero axis is no turn", Quat::AngleAxis(90, Vec3::Zero), Vec3::Forward, Vec3::Forward},
@@ -105,7 +105,7 @@ TEST(QuatTest, LookRotationPointsForwardAndKeepsUpUp) {
         Vector3 up;
     };
     const std::vector<Case> cases = {
-        {Vec3::Forward, Vec3::Up}, {Vec3::Right, Vec3::Up},     {kBack, Vec3::Up},
+        {Vec3::Forward, Vec3::Up}, {Vec3::Right, Vec3::Up},     {Back, Vec3::Up},
         {{1, 1, 1}, Vec3::Up},     {{3, -2, 4}, {0, 2, 0}},     {Vec3::Right, Vec3::Forward},
         {{0, 1, 1}, {1, 1, 0}},    {{0.001f, -1, 0}, Vec3::Up},
     };
@@ -119,7 +119,7 @@ TEST(QuatTest, LookRotationPointsForwardAndKeepsUpUp) {
     }
 
     // Forward along up leaves roll undefined: it takes the plain pitch from world forward.
-    EXPECT_TRUE(SameRotation(Quat::LookRotation(kDown), Quat::Euler(90, 0, 0)));
+    EXPECT_TRUE(SameRotation(Quat::LookRotation(Down), Quat::Euler(90, 0, 0)));
     EXPECT_TRUE(SameRotation(Quat::LookRotation(Vec3::Up), Quat::Euler(-90, 0, 0)));
     EXPECT_TRUE(SameRotation(Quat::LookRotation(Vec3::Zero), Quat::Identity()));
 }
@@ -177,7 +177,7 @@ TEST(QuatTest, AngleAndFromToRotation) {
         Vector3 to;
     };
     const std::vector<Case> cases = {
-        {Vec3::Forward, Vec3::Right}, {Vec3::Forward, kBack}, {Vec3::Up, kDown},
+        {Vec3::Forward, Vec3::Right}, {Vec3::Forward, Back},  {Vec3::Up, Down},
         {{1, 2, 3}, {-2, 0.5f, 1}},   {{1, 2, 3}, {2, 4, 6}}, {{1, 2, 3}, {-1, -2, -3.00001f}},
     };
     for (const Case& c : cases) {
@@ -185,7 +185,7 @@ TEST(QuatTest, AngleAndFromToRotation) {
         EXPECT_TRUE(Near(turn * glm::normalize(c.from), glm::normalize(c.to), 1e-4f));
     }
     // Turning around on the ground is a yaw, not a flip onto the back.
-    EXPECT_TRUE(Near(Quat::FromToRotation(Vec3::Forward, kBack) * Vec3::Up, Vec3::Up));
+    EXPECT_TRUE(Near(Quat::FromToRotation(Vec3::Forward, Back) * Vec3::Up, Vec3::Up));
     EXPECT_TRUE(SameRotation(Quat::FromToRotation(Vec3::Zero, Vec3::Up), Quat::Identity()));
 }
 

@@ -13,8 +13,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kRadius = 0.3f;  // the mover's default radius
-constexpr float kGravity = 9.81f;
+constexpr float Radius = 0.3f;  // the mover's default radius
+constexpr float Gravity = 9.81f;
 
 class CharacterMoverTest : public physics_test::PhysicsFixture {
 protected:
@@ -40,7 +40,7 @@ TEST_F(CharacterMoverTest, SlidesAlongAWallMetAtFortyFiveDegrees) {
                 flags = mover.Move({0.1f, 0, 0.1f});
             }
         }
-        EXPECT_NEAR(Feet(mover).x, 1.0f - kRadius, 1e-3f);
+        EXPECT_NEAR(Feet(mover).x, 1.0f - Radius, 1e-3f);
         EXPECT_NEAR(Feet(mover).z, 3.0f, 1e-3f);
         EXPECT_NEAR(Feet(mover).y, 0.0f, 1e-4f);
         EXPECT_TRUE(HasFlag(flags, CollisionFlags::Sides));
@@ -60,7 +60,7 @@ TEST_F(CharacterMoverTest, NeverPassesThroughAThinWallWhateverTheStep) {
         for (int frame = 0; frame < 5; ++frame) {
             mover.Move(motion);
         }
-        EXPECT_NEAR(Feet(mover).x, 1.975f - kRadius, 1e-3f);
+        EXPECT_NEAR(Feet(mover).x, 1.975f - Radius, 1e-3f);
         Destroy(mover.Owner());
         StepFrames(1);
     }
@@ -71,11 +71,11 @@ TEST_F(CharacterMoverTest, SettlesIntoACornerAndWalksOutAlongAWall) {
     AddBox("WallZ", {0, 1, 1.5f}, {10, 4, 1});  // face at z = 1
     CharacterMover& mover = AddMover({0, 0, 0});
     mover.Move({5, 0, 5});
-    EXPECT_NEAR(Feet(mover).x, 1.0f - kRadius, 1e-3f);
-    EXPECT_NEAR(Feet(mover).z, 1.0f - kRadius, 1e-3f);
+    EXPECT_NEAR(Feet(mover).x, 1.0f - Radius, 1e-3f);
+    EXPECT_NEAR(Feet(mover).z, 1.0f - Radius, 1e-3f);
     // Still pressed into one wall, the corner does not hold it back along the other.
     mover.Move({0.5f, 0, -2});
-    EXPECT_NEAR(Feet(mover).x, 1.0f - kRadius, 1e-3f);
+    EXPECT_NEAR(Feet(mover).x, 1.0f - Radius, 1e-3f);
     EXPECT_NEAR(Feet(mover).z, -1.3f, 1e-3f);
 }
 
@@ -86,7 +86,7 @@ TEST_F(CharacterMoverTest, FallsOntoAFloorReportsGroundedAndRestsThere) {
     int groundedFrames = 0;
     int airborneFrames = 0;
     for (int frame = 0; frame < 120; ++frame) {
-        verticalSpeed -= kGravity / 60.0f;
+        verticalSpeed -= Gravity / 60.0f;
         mover.Move(Vector3(0.5f, verticalSpeed, 0) / 60.0f);
         if (mover.IsGrounded()) {
             ++groundedFrames;
@@ -150,7 +150,7 @@ TEST_F(CharacterMoverTest, ClimbsGentleSlopesButNotOnesSteeperThanTheLimit) {
         // Feet just clear of the top face at the ramp's middle.
         const float slope = glm::radians(test.degrees);
         const float surface = 0.5f / std::cos(slope);
-        const float clear = kRadius / std::cos(slope) - kRadius + 0.01f;
+        const float clear = Radius / std::cos(slope) - Radius + 0.01f;
         CharacterMover& mover = AddMover({0, surface + clear, 0});
         const Vector3 start = Feet(mover);
         for (int frame = 0; frame < 40; ++frame) {
@@ -187,14 +187,14 @@ TEST_F(CharacterMoverTest, BlockedByOtherBodiesButNotByTriggersOrItsOwnColliders
     auto& body = customer.AddComponent<CapsuleCollider>();
     body.center = {0, 1, 0};
     mover.Move({10, 0, 0});
-    EXPECT_NEAR(Feet(mover).x, 5.0f - 0.5f - kRadius, 1e-3f);
+    EXPECT_NEAR(Feet(mover).x, 5.0f - 0.5f - Radius, 1e-3f);
     EXPECT_NEAR(Feet(mover).z, 0.0f, 1e-3f);
 
     // Two movers block each other too.
     Destroy(carried);
     CharacterMover& second = AddMover({Feet(mover).x, 0, 3});
     second.Move({0, 0, -3});
-    EXPECT_NEAR(Feet(second).z, Feet(mover).z + 2 * kRadius, 1e-3f);
+    EXPECT_NEAR(Feet(second).z, Feet(mover).z + 2 * Radius, 1e-3f);
 }
 
 TEST_F(CharacterMoverTest, SwitchedOffMoverRefusesToMoveWithAWarning) {

@@ -13,9 +13,9 @@ using namespace engine;
 
 namespace {
 
-constexpr int kEntranceLayer = 1;
-constexpr uint32_t kDefaultMask = 1u << 0;
-constexpr uint32_t kEntranceMask = 1u << kEntranceLayer;
+constexpr int EntranceLayer = 1;
+constexpr uint32_t DefaultMask = 1u << 0;
+constexpr uint32_t EntranceMask = 1u << EntranceLayer;
 
 class RaycastTest : public physics_test::PhysicsFixture {};
 
@@ -30,15 +30,15 @@ struct MaskCase {
 
 TEST_F(RaycastTest, HitsTheNearestColliderThatTheMaskAndTriggerQueryAllow) {
     // Along +z from the origin: an Entrance trigger, a Default wall, an Entrance sphere.
-    AddBox("Door", {0, 0, 2}, {2, 2, 1}, true).Owner().SetLayer(kEntranceLayer);
+    AddBox("Door", {0, 0, 2}, {2, 2, 1}, true).Owner().SetLayer(EntranceLayer);
     AddBox("Wall", {0, 0, 4}, {2, 2, 1});
-    AddSphere("Ball", {0, 0, 6}, 0.5f).Owner().SetLayer(kEntranceLayer);
+    AddSphere("Ball", {0, 0, 6}, 0.5f).Owner().SetLayer(EntranceLayer);
     const std::vector<MaskCase> cases = {
         {"solid only", Physics::AllLayers, TriggerQuery::Ignore, 100, "Wall", 3.5f},
         {"with triggers", Physics::AllLayers, TriggerQuery::Collide, 100, "Door", 1.5f},
-        {"entrance solid", kEntranceMask, TriggerQuery::Ignore, 100, "Ball", 5.5f},
-        {"entrance with triggers", kEntranceMask, TriggerQuery::Collide, 100, "Door", 1.5f},
-        {"default with triggers", kDefaultMask, TriggerQuery::Collide, 100, "Wall", 3.5f},
+        {"entrance solid", EntranceMask, TriggerQuery::Ignore, 100, "Ball", 5.5f},
+        {"entrance with triggers", EntranceMask, TriggerQuery::Collide, 100, "Door", 1.5f},
+        {"default with triggers", DefaultMask, TriggerQuery::Collide, 100, "Wall", 3.5f},
         {"too short", Physics::AllLayers, TriggerQuery::Ignore, 3.4f, nullptr, 0},
         {"just long enough", Physics::AllLayers, TriggerQuery::Ignore, 3.5f, "Wall", 3.5f},
         {"empty mask", 0, TriggerQuery::Collide, 100, nullptr, 0},
@@ -241,20 +241,20 @@ TEST_F(RaycastTest, RaysMeetEachShapeAtItsSurface) {
 TEST_F(RaycastTest, ShortForwardRayFindsAnEntranceTriggerFromAboveTheFeet) {
     // The customers' check: half a unit from position + (0, 1, 0) along their forward.
     BoxCollider& entrance = AddBox("Entrance", {0, 1, 0}, {2, 2, 0.2f}, true);
-    entrance.Owner().SetLayer(kEntranceLayer);
+    entrance.Owner().SetLayer(EntranceLayer);
     AddBox("Counter", {0, 1, -0.3f}, {2, 2, 0.05f});
     SceneObject& customer = Place("Customer", {0, 0, -1.5f});
     customer.AddComponent<CapsuleCollider>().center = {0, 1, 0};
     const auto lookFrom = [&](float z) {
         customer.GetTransform().SetPosition({0, 0, z});
         const Vector3 origin = customer.GetTransform().Position() + Vector3(0, 1, 0);
-        return Physics::Raycast(origin, customer.GetTransform().Forward(), 0.5f, kEntranceMask,
+        return Physics::Raycast(origin, customer.GetTransform().Forward(), 0.5f, EntranceMask,
                                 TriggerQuery::Collide);
     };
     EXPECT_FALSE(lookFrom(-1.5f));
     // From inside its own capsule and through a solid counter, it sees the entrance.
     EXPECT_TRUE(lookFrom(-0.5f));
-    EXPECT_FALSE(Physics::Raycast({0, 1, -0.5f}, {0, 0, 1}, 0.5f, kEntranceMask));
+    EXPECT_FALSE(Physics::Raycast({0, 1, -0.5f}, {0, 0, 1}, 0.5f, EntranceMask));
 }
 
 }  // namespace
