@@ -49,16 +49,4 @@ float UiButton::CurrentScale() const {
     return interactable && IsPressed() ? pressedScale : 1.0f;
 }
 
-void UiButton::OnEnable() {
-    Ui::MarkChanged();
-}
-
-void UiButton::OnDisable() {
-    Ui::MarkChanged();
-}
-
-UiButton::~UiButton() {
-    Ui::MarkChanged();
-}
-
 }  // namespace engine

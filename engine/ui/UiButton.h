@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "engine/content/Fields.h"
-#include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/ui/UiElement.h"
 
 namespace engine {
 
-class UiButton : public Behaviour {
+class UiButton : public UiElement {
 public:
     // Designer fields: interactable, normalColor, pressedColor, disabledColor, pressedScale.
     void DeclareFields(FieldVisitor& fields) override;
@@ -33,11 +33,6 @@ public:
     // The tint and scale drawn now, from the state above.
     Color CurrentTint() const;
     float CurrentScale() const;
-
-    // Hooks: showing and hiding a button changes what is drawn and touched.
-    void OnEnable() override;
-    void OnDisable() override;
-    ~UiButton() override;
 
 private:
     friend class Ui;

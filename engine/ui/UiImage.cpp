@@ -61,16 +61,4 @@ void UiImage::SetCornerRadius(float value) {
     Ui::Change(cornerRadius, value);
 }
 
-void UiImage::OnEnable() {
-    Ui::MarkChanged();
-}
-
-void UiImage::OnDisable() {
-    Ui::MarkChanged();
-}
-
-UiImage::~UiImage() {
-    Ui::MarkChanged();
-}
-
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/content/Fields.h"
-#include "engine/core/Behaviour.h"
+#include "engine/ui/UiElement.h"
 
 namespace engine {
 
@@ -45,7 +45,7 @@ enum class UiFillMethod {
     Radial360,   // clockwise from twelve o'clock
 };
 
-class UiImage : public Behaviour {
+class UiImage : public UiElement {
 public:
     // Designer fields: color, sprite, fillMethod, fillAmount, raycastTarget, preserveAspect,
     // cornerRadius.
@@ -68,11 +68,6 @@ public:
     void SetPreserveAspect(bool value);
     float CornerRadius() const { return cornerRadius; }
     void SetCornerRadius(float value);
-
-    // Hooks: showing and hiding an image changes what is drawn and touched.
-    void OnEnable() override;
-    void OnDisable() override;
-    ~UiImage() override;
 
 private:
     Color color{1.0f};

@@ -63,16 +63,4 @@ void UiText::SetShadow(Vector2 offsetPixels, Color shadow) {
     Ui::Change(shadowColor, shadow);
 }
 
-void UiText::OnEnable() {
-    Ui::MarkChanged();
-}
-
-void UiText::OnDisable() {
-    Ui::MarkChanged();
-}
-
-UiText::~UiText() {
-    Ui::MarkChanged();
-}
-
 }  // namespace engine

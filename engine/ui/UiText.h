@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/content/Fields.h"
-#include "engine/core/Behaviour.h"
+#include "engine/ui/UiElement.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ enum class UiTextAlignment {
     BottomRight,
 };
 
-class UiText : public Behaviour {
+class UiText : public UiElement {
 public:
     // Designer fields: text, fontSize, color, bold, alignment, wrap, shrinkToFit,
     // outlineWidth, outlineColor, shadowOffset, shadowColor.
@@ -50,11 +50,6 @@ public:
     Vector2 ShadowOffset() const { return {shadowOffset.x, shadowOffset.y}; }
     Color ShadowColor() const { return shadowColor; }
     void SetShadow(Vector2 offsetPixels, Color shadow);
-
-    // Hooks: showing and hiding a label changes what is drawn.
-    void OnEnable() override;
-    void OnDisable() override;
-    ~UiText() override;
 
 private:
     std::string text;

@@ -23,18 +23,6 @@ void UiWorldAnchor::SetWorldOffset(Vector3 value) {
     Ui::Change(worldOffset, value);
 }
 
-void UiWorldAnchor::OnEnable() {
-    Ui::MarkChanged();
-}
-
-void UiWorldAnchor::OnDisable() {
-    Ui::MarkChanged();
-}
-
-UiWorldAnchor::~UiWorldAnchor() {
-    Ui::MarkChanged();
-}
-
 bool UiWorldAnchor::IsOnScreen() const {
     const UiRect* rect = Owner().GetComponent<UiRect>();
     return rect != nullptr && rect->WasLaidOut();

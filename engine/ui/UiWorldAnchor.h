@@ -5,11 +5,11 @@
 #pragma once
 
 #include "engine/content/Fields.h"
-#include "engine/core/Behaviour.h"
+#include "engine/ui/UiElement.h"
 
 namespace engine {
 
-class UiWorldAnchor : public Behaviour {
+class UiWorldAnchor : public UiElement {
 public:
     // Designer fields: target, worldOffset.
     void DeclareFields(FieldVisitor& fields) override;
@@ -23,9 +23,6 @@ public:
     bool IsOnScreen() const;
 
     // Hooks: an anchor shown or hidden changes the layout.
-    void OnEnable() override;
-    void OnDisable() override;
-    ~UiWorldAnchor() override;
 
 private:
     ObjectRef target;
