@@ -124,6 +124,34 @@ private:
     std::string path;
 };
 
+// The shipped content on a runtime of its own, saving into a scratch folder, as the game
+// opens it (the interface exists before the first scene).
+class ShippedGame {
+public:
+    ShippedGame() : content(ShippedContent()) {}
+    // False, with the benchmark skipped, when the folder or the content is missing.
+    bool Open(benchmark::State& state) {
+        if (!data.Ready() || !content.LoadBuildList()) {
+            state.SkipWithError("no data folder or no shipped content");
+            return false;
+        }
+        runtime.SetSceneSource(&content);
+        runtime.GetService<Ui>();
+        return true;
+    }
+    bool Enter(benchmark::State& state, const std::string& scene) {
+        if (!runtime.LoadSceneNow(content.BuildIndexOf(scene))) {
+            state.SkipWithError((scene + " does not load").c_str());
+            return false;
+        }
+        return true;
+    }
+
+    ScratchDataFolder data;
+    Runtime runtime;
+    ContentLibrary content;
+};
+
 // Entering a scene should never stall the game for long; the goal for every entry after the
 // game's first screen (milliseconds).
 constexpr double SceneEntryGoalMilliseconds = 100.0;
@@ -136,19 +164,14 @@ double musicOnDemandMilliseconds = 0.0;
 // scene. For reference, the time one music loop takes to make on demand.
 void BM_FirstEntryRestaurant01(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
-    ScratchDataFolder data;
     BackgroundMusicMaker music;
-    Runtime runtime;
-    ContentLibrary content(ShippedContent());
-    if (!data.Ready() || !content.LoadBuildList()) {
-        state.SkipWithError("no data folder or no shipped content");
+    ShippedGame game;
+    if (!game.Open(state)) {
         return;
     }
-    runtime.SetSceneSource(&content);
-    runtime.GetService<Ui>();
+    Runtime& runtime = game.runtime;
     for (auto _ : state) {
-        if (!runtime.LoadSceneNow(0)) {
-            state.SkipWithError("the loading scene does not load");
+        if (!game.Enter(state, "Loading")) {
             return;
         }
         const auto shown = std::chrono::steady_clock::now();
@@ -157,8 +180,7 @@ void BM_FirstEntryRestaurant01(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         const auto begin = std::chrono::steady_clock::now();
-        if (!runtime.LoadSceneNow(content.BuildIndexOf("Restaurant01"))) {
-            state.SkipWithError("Restaurant01 does not load");
+        if (!game.Enter(state, "Restaurant01")) {
             return;
         }
         runtime.RunFrame(1.0f / 60.0f);
@@ -183,19 +205,11 @@ double emptyRestaurantMicroseconds = 0.0;
 // the game loads it, stepped at 1/60 s, nothing drawn.
 void BM_HeadlessFrameRestaurant01(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
-    ScratchDataFolder data;
-    Runtime runtime;
-    ContentLibrary content(ShippedContent());
-    if (!data.Ready() || !content.LoadBuildList()) {
-        state.SkipWithError("no data folder or no shipped content");
+    ShippedGame game;
+    if (!game.Open(state) || !game.Enter(state, "Restaurant01")) {
         return;
     }
-    runtime.SetSceneSource(&content);
-    runtime.GetService<Ui>();
-    if (!runtime.LoadSceneNow(content.BuildIndexOf("Restaurant01"))) {
-        state.SkipWithError("Restaurant01 does not load");
-        return;
-    }
+    Runtime& runtime = game.runtime;
     // Past the start passes and the opening routines.
     for (int frame = 0; frame < 120; ++frame) {
         runtime.RunFrame(1.0f / 60.0f);
@@ -217,24 +231,14 @@ BENCHMARK(BM_HeadlessFrameRestaurant01)->MinTime(1.0)->Unit(benchmark::kMicrosec
 // pass and first frame (the first entry also makes every built-in sound, once per run).
 void BM_ReloadRestaurant01(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
-    ScratchDataFolder data;
-    Runtime runtime;
-    ContentLibrary content(ShippedContent());
-    if (!data.Ready() || !content.LoadBuildList()) {
-        state.SkipWithError("no data folder or no shipped content");
+    ShippedGame game;
+    if (!game.Open(state) || !game.Enter(state, "Restaurant01")) {
         return;
     }
-    runtime.SetSceneSource(&content);
-    runtime.GetService<Ui>();
-    const int restaurant = content.BuildIndexOf("Restaurant01");
-    if (!runtime.LoadSceneNow(restaurant)) {
-        state.SkipWithError("Restaurant01 does not load");
-        return;
-    }
+    Runtime& runtime = game.runtime;
     runtime.RunFrame(1.0f / 60.0f);
     for (auto _ : state) {
-        if (!runtime.LoadSceneNow(restaurant)) {
-            state.SkipWithError("Restaurant01 does not load again");
+        if (!game.Enter(state, "Restaurant01")) {
             return;
         }
         runtime.RunFrame(1.0f / 60.0f);
