@@ -1,8 +1,6 @@
 // The executable's command line, and a headless run end to end.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -44,26 +42,12 @@ TEST(CommandLine, RefusesUnknownAndMalformedFlags) {
     }
 }
 
-// Runs the game binary; returns its exit code and standard output.
-int RunGame(const std::string& arguments, std::string& output) {
-    const std::string command = std::string(STACKSERVE_BINARY) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(Executable, HeadlessRunEndsWithTheJsonReportAndKeepsTheMoney) {
     testing_support::TempDir data;
     std::string output;
-    ASSERT_EQ(
-        RunGame("--headless --frames 30 --data-dir " + data.Path() + " --report json", output), 0);
+    ASSERT_EQ(testing_support::RunGameBinary(
+                  "--headless --frames 30 --data-dir " + data.Path() + " --report json", output),
+              0);
     ASSERT_FALSE(output.empty());
     const size_t lastBreak = output.find_last_of('\n', output.size() - 2);
     const std::string lastLine =
@@ -78,11 +62,15 @@ TEST(Executable, HeadlessRunEndsWithTheJsonReportAndKeepsTheMoney) {
         << "quitting sends the pause hook, which saves";
 
     std::string usage;
-    EXPECT_EQ(RunGame("--bogus", usage), 2);
-    EXPECT_EQ(RunGame("--headless --seconds 1e300 --data-dir " + data.Path(), usage), 2)
+    EXPECT_EQ(testing_support::RunGameBinary("--bogus", usage), 2);
+    EXPECT_EQ(testing_support::RunGameBinary("--headless --seconds 1e300 --data-dir " + data.Path(),
+                                             usage),
+              2)
         << "a run too long to count its frames is refused, not wrapped to negative frames";
-    EXPECT_EQ(RunGame("--headless --scene 99 --data-dir " + data.Path(), usage), 2);
-    EXPECT_EQ(RunGame("--check-content", usage), 0) << usage;
+    EXPECT_EQ(
+        testing_support::RunGameBinary("--headless --scene 99 --data-dir " + data.Path(), usage),
+        2);
+    EXPECT_EQ(testing_support::RunGameBinary("--check-content", usage), 0) << usage;
 }
 
 }  // namespace

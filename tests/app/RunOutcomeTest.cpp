@@ -4,10 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -75,19 +73,11 @@ TEST(RunOutcome, ASecondGameOnTheSameDataFolderSaysSoAndExitsWithOne) {
     ASSERT_GE(first, 0);
     ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);  // the first game, still running
 
-    const std::string command = std::string(STACKSERVE_BINARY) + " --headless --frames 5 " +
-                                "--data-dir " + data.Path() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string output;
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
+    const int exitCode = testing_support::RunGameBinary(
+        "--headless --frames 5 --data-dir " + data.Path(), output, true);
     close(first);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(exitCode, 1);
     EXPECT_NE(output.find("Another game is already running on the data folder"), std::string::npos)
         << output;
     EXPECT_FALSE(std::filesystem::exists(data.Path() + "/LastSceneIndex.dat")) << "it stopped";

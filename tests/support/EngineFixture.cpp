@@ -1,5 +1,8 @@
 #include "tests/support/EngineFixture.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,6 +34,21 @@ std::string ReadTextFile(const std::string& path) {
     std::stringstream text;
     text << input.rdbuf();
     return text.str();
+}
+
+int RunGameBinary(const std::string& arguments, std::string& output, bool withErrors) {
+    const std::string command =
+        std::string(STACKSERVE_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, read);
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void EngineFixture::SetUp() {

@@ -29,6 +29,11 @@ private:
 void WriteTextFile(const std::string& path, const std::string& text);
 std::string ReadTextFile(const std::string& path);
 
+// Runs the game binary with `arguments`. Returns its exit code (-1 when it did not exit
+// normally) and appends what it wrote to standard output, and standard error too when
+// `withErrors`, to `output`.
+int RunGameBinary(const std::string& arguments, std::string& output, bool withErrors = false);
+
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override;
