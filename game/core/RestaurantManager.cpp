@@ -1,6 +1,7 @@
 #include "game/core/RestaurantManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +273,89 @@ void RestaurantManager::PaidAmount(int32_t value) {
 
 void RestaurantManager::unlockCount(int32_t value) {
     data->UnlockCount = value;
+}
+
+// ---- Upgrades -------------------------------------------------------------------------------
+
+namespace {
+
+// The record member that holds `upgrade`'s level; nullptr for a value outside the enum.
+template <class Record>
+auto* UpgradeLevelOf(Record& data, Upgrade upgrade) {
+    using Level = decltype(&data.Profit);
+    switch (upgrade) {
+        case Upgrade::EmployeeSpeed:
+            return Level(&data.EmployeeSpeed);
+        case Upgrade::EmployeeCapacity:
+            return Level(&data.EmployeeCapacity);
+        case Upgrade::EmployeeAmount:
+            return Level(&data.EmployeeAmount);
+        case Upgrade::PlayerSpeed:
+            return Level(&data.PlayerSpeed);
+        case Upgrade::PlayerCapacity:
+            return Level(&data.PlayerCapacity);
+        case Upgrade::Profit:
+            return Level(&data.Profit);
+    }
+    return Level(nullptr);
+}
+
+std::string UpgradeName(Upgrade upgrade) {
+    const auto index = static_cast<size_t>(upgrade);
+    return index < UpgradeNames().size() ? std::string(UpgradeNames()[index])
+                                         : "upgrade " + std::to_string(static_cast<int>(upgrade));
+}
+
+constexpr int32_t UpgradePriceStep = 50;  // upgrade prices are whole multiples of it
+
+}  // namespace
+
+int32_t RestaurantManager::GetUpgradeLevel(Upgrade upgrade) const {
+    const int32_t* level = data ? UpgradeLevelOf(*data, upgrade) : nullptr;
+    return level ? *level : 0;
+}
+
+int32_t RestaurantManager::GetUpgradePrice(Upgrade upgrade) const {
+    // 32-bit float power and product, then whole units and a multiple of 50, ties to even.
+    const float growth = static_cast<float>(std::pow(
+        static_cast<double>(upgradeGrowthFactor), static_cast<double>(GetUpgradeLevel(upgrade))));
+    const float price = static_cast<float>(baseUpgradePrice) * growth;
+    const float rounded = engine::RoundHalfToEvenF(price);
+    const float steps = rounded / static_cast<float>(UpgradePriceStep);
+    // A designer's negative, huge or broken (NaN) price must neither pay out nor overflow.
+    if (!(steps > 0.0f)) {
+        return 0;
+    }
+    const double bounded =
+        std::min(static_cast<double>(steps), static_cast<double>(INT32_MAX / UpgradePriceStep));
+    return UpgradePriceStep * static_cast<int32_t>(engine::RoundHalfToEven(bounded));
+}
+
+void RestaurantManager::PurchaseUpgrade(Upgrade upgrade) {
+    int32_t* level = data ? UpgradeLevelOf(*data, upgrade) : nullptr;
+    if (level == nullptr) {
+        engine::Log::Warning("PurchaseUpgrade: there is no " + UpgradeName(upgrade) +
+                             " to buy in " + restaurantId + "; nothing was bought.");
+        return;
+    }
+    if (*level >= MaxUpgradeLevel) {
+        engine::Log::Warning("PurchaseUpgrade: " + UpgradeName(upgrade) + " of " + restaurantId +
+                             " is already at level " + std::to_string(MaxUpgradeLevel) +
+                             "; nothing was bought.");
+        return;
+    }
+    AdjustMoney(-GetUpgradePrice(upgrade));
+    *level += 1;
+    if (upgrade == Upgrade::EmployeeAmount) {
+        SpawnEmployee();  // the new hire starts working at once
+    }
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->PlaySFX(AudioID::Kaching, false);
+    }
+    SaveRecord();
+    if (OnUpgrade.HasSubscribers()) {
+        OnUpgrade.Invoke();
+    }
 }
 
 // ---- Employees and leaving ------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "engine/ui/UiText.h"
 #include "game/core/RestaurantData.h"
 #include "game/core/StackType.h"
+#include "game/core/Upgrade.h"
 
 namespace game {
 
@@ -63,6 +64,17 @@ public:
     void PaidAmount(int32_t value);
     int32_t unlockCount() const { return data ? data->UnlockCount : 0; }
     void unlockCount(int32_t value);
+
+    // Upgrades
+    // The level of `upgrade`, [0, MaxUpgradeLevel]; 0 for a value outside the enum.
+    int32_t GetUpgradeLevel(Upgrade upgrade) const;
+    // The price of its next level: a multiple of 50, at least 0.
+    int32_t GetUpgradePrice(Upgrade upgrade) const;
+    // Pays for the next level, raises it (hiring at once for EmployeeAmount), plays
+    // "Kaching", saves and raises OnUpgrade. The balance is the caller's to check (the
+    // panel's rows do); a level already at the top or a value outside the enum is refused
+    // with a warning, so a record never holds a level past MaxUpgradeLevel.
+    void PurchaseUpgrade(Upgrade upgrade);
 
     void SpawnEmployee();
     // Leaves for the restaurant with that build index, saving first; the current one is ignored.

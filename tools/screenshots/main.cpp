@@ -1,5 +1,5 @@
-// Renders the screenshots in docs/: the first restaurant and the player carrying a stack of
-// ten, only ever from what the game itself builds. Offscreen, no display needed:
+// Renders the screenshots in docs/: the first restaurant, the player carrying a stack of ten
+// and the upgrade panel, only ever from what the game itself builds. Offscreen, no display needed:
 // screenshots OUTDIR
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenProjection.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiRect.h"
 #include "game/core/StackType.h"
 #include "game/player/PlayerController.h"
 
@@ -31,6 +32,21 @@ void Step(Runtime& runtime, int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         runtime.RunFrame(1.0f / 60.0f);
     }
+}
+
+// A finger's tap on the middle of the element at `path`, as a player would give it.
+bool Tap(Runtime& runtime, const std::string& path) {
+    SceneObject* target = runtime.ActiveScene().FindByPath(path);
+    const UiRect* rect = target ? target->GetComponent<UiRect>() : nullptr;
+    if (rect == nullptr || !rect->WasLaidOut()) {
+        std::fprintf(stderr, "screenshots: nothing to tap at %s\n", path.c_str());
+        return false;
+    }
+    const Vector2 at = rect->LastScreenRect().Center();
+    Ui::HandlePointer({PointerEvent::Kind::Down, 1, at});
+    Ui::HandlePointer({PointerEvent::Kind::Up, 1, at});
+    Step(runtime, 2);
+    return true;
 }
 
 }  // namespace
@@ -88,6 +104,15 @@ int main(int argc, char** argv) {
     Step(runtime, 40);
     ok = renderer.SaveScreenshot(out + "/carrying.png") && ok;
     Input::ClearScriptedAxes();
+
+    // The upgrade panel after two capacity levels: one row bought up and short of money for
+    // the next, two still buyable.
+    const std::string panel = "Canvas/UpgradePanel/Window/";
+    ok = Tap(runtime, "Canvas/UpgradeButton") && ok;
+    ok = Tap(runtime, panel + "PlayerCapacity/BuyButton") && ok;
+    ok = Tap(runtime, panel + "PlayerCapacity/BuyButton") && ok;
+    Step(runtime, 10);
+    ok = renderer.SaveScreenshot(out + "/panel.png") && ok;
 
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
