@@ -25,9 +25,11 @@
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 
@@ -248,6 +250,7 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
     state.counters["instances"] = stats.instances;
     state.counters["shadowed_instances"] = stats.shadowedInstances;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
+    state.counters["particles"] = stats.particles;
 }
 
 // Draws the runtime's scene into an offscreen frame of the case's first two arguments (width
@@ -315,8 +318,25 @@ BENCHMARK(BM_FillFloor)
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
+// Plays a burst again every 0.8 s (the frame the benchmark keeps is 0.48 s into a throw, near
+// its top), so every measured frame has one in flight.
+class BurstReplay final : public Behaviour {
+public:
+    ParticleBurst* burst = nullptr;
+    void Update() override {
+        if (burst != nullptr && Time::Now() >= nextPlay) {
+            burst->Play();
+            nextPlay += 0.8;
+        }
+    }
+
+private:
+    double nextPlay = 0.0;
+};
+
 // The shipped Restaurant01 from its own camera, with 300 items stacked in view and 20 people
-// standing about (what a busy restaurant puts on a phone's screen), or as it opens.
+// standing about (what a busy restaurant puts on a phone's screen), or as it opens; busy also
+// with the purchase burst in the air.
 void BM_RenderRestaurant01(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Runtime runtime;
@@ -333,6 +353,7 @@ void BM_RenderRestaurant01(benchmark::State& state) {
         return;
     }
     const bool busy = state.range(2) != 0;
+    const bool burst = state.range(2) == 2;
     for (int stack = 0; busy && stack < 30; ++stack) {
         for (int level = 0; level < 10; ++level) {
             Place(stack % 2 != 0 ? "Burger" : "Donut",
@@ -348,13 +369,30 @@ void BM_RenderRestaurant01(benchmark::State& state) {
                             -6.5f + static_cast<float>(person / 10) * 1.5f),
                     Quat::Euler(0.0f, static_cast<float>(person) * 37.0f, 0.0f));
     }
-    OpenAndMeasure(state, busy ? "Restaurant01-busy" : "Restaurant01", runtime);
+    if (burst) {
+        SceneObject* unlockBurst = runtime.ActiveScene().FindByPath("UnlockBurst");
+        if (unlockBurst == nullptr || unlockBurst->GetComponent<ParticleBurst>() == nullptr) {
+            state.SkipWithError("Restaurant01 has no UnlockBurst");
+            return;
+        }
+        // Open floor in front of the tables, where the camera sees the whole throw.
+        unlockBurst->GetTransform().SetPosition(Vector3(2.0f, 0.0f, -3.0f));
+        SceneObject::Create("BurstReplay").AddComponent<BurstReplay>().burst =
+            unlockBurst->GetComponent<ParticleBurst>();
+    }
+    OpenAndMeasure(state,
+                   burst  ? "Restaurant01-busy-burst"
+                   : busy ? "Restaurant01-busy"
+                          : "Restaurant01",
+                   runtime);
 }
-// Arguments: width, height (pixels), and 1 for the 300 items and 20 people, 0 for the
-// restaurant as it opens.
+// Arguments: width, height (pixels), and 1 for the 300 items and 20 people, 2 for those and
+// the purchase burst playing, 0 for the restaurant as it opens.
 BENCHMARK(BM_RenderRestaurant01)
     ->Args({540, 960, 1})
+    ->Args({540, 960, 2})
     ->Args({1080, 1920, 1})
+    ->Args({1080, 1920, 2})
     ->Args({540, 960, 0})
     ->Args({1080, 1920, 0})
     ->Iterations(120)

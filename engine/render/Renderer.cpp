@@ -16,6 +16,7 @@
 #include "engine/render/CameraRig.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer_local.h"
 #include "engine/ui/Ui.h"
 
@@ -145,8 +146,9 @@ void Renderer::Gpu::Release() {
         glDeleteTextures(1, &entry.texture);
     }
     uiTextures.clear();
-    const GLuint buffers[3] = {instanceBuffer, uiVertexBuffer, uiIndexBuffer};
-    glDeleteBuffers(3, buffers);
+    const GLuint buffers[4] = {instanceBuffer, uiVertexBuffer, uiIndexBuffer, particleBuffer};
+    glDeleteBuffers(4, buffers);
+    particleBuffer = 0;
     glDeleteVertexArrays(1, &uiVertexArray);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
@@ -159,6 +161,7 @@ void Renderer::Gpu::Release() {
     }
     shadowProgram.Release();
     uiProgram.Release();
+    particleProgram.Release();
 }
 
 Renderer::Renderer(Runtime& runtime) : runtime(runtime) {
@@ -166,6 +169,7 @@ Renderer::Renderer(Runtime& runtime) : runtime(runtime) {
     // draw list) comes before this frame's drawing.
     runtime.GetService<CameraRig>();
     runtime.GetService<Ui>();
+    runtime.AddPhaseHandler(FramePhase::Animation, [this] { StepParticles(); });
     runtime.AddPhaseHandler(FramePhase::Draw, [this] { DrawFrame(); });
 }
 
@@ -245,6 +249,23 @@ void Renderer::AddLight(DirectionalLight& light) {
 
 void Renderer::RemoveLight(DirectionalLight& light) {
     std::erase(lights, &light);
+}
+
+void Renderer::AddParticleBurst(ParticleBurst& burst) {
+    particleBursts.push_back(&burst);
+}
+
+void Renderer::RemoveParticleBurst(ParticleBurst& burst) {
+    std::erase(particleBursts, &burst);
+}
+
+void Renderer::StepParticles() {
+    const float seconds = runtime.GetClock().deltaTime;
+    for (ParticleBurst* burst : particleBursts) {
+        if (burst->IsPlaying() && !burst->IsDestroyed() && burst->IsActiveAndEnabled()) {
+            burst->Step(seconds);
+        }
+    }
 }
 
 // ---- One frame ------------------------------------------------------------------------------
@@ -331,6 +352,7 @@ void Renderer::DrawSceneFrom(const Camera& camera, const SceneTarget& target, Re
     gpu->UploadInstances();
     gpu->DrawShadowMap(shadow, stats);
     gpu->DrawScene(camera, light, shadow, shadowFilter, target.width, target.height, stats);
+    gpu->DrawParticles(particleBursts, camera, light, Frustum::FromMatrix(viewProjection), stats);
 }
 
 void Renderer::StretchSceneOntoWindow(const SceneTarget& target, Vector2 windowSize, int width,

@@ -2,8 +2,9 @@
 // the main camera into the window it was given, with one directional light, hemispheric
 // ambient and a shadow map fitted to what the camera sees, then the interface's draw list on
 // top. Every enabled mesh renderer on an active object is drawn; copies of one model share one
-// instanced draw per level of detail (picked by the pixels a copy covers). Without a window
-// (headless runs) it draws nothing and costs nothing.
+// instanced draw per level of detail (picked by the pixels a copy covers); each particle
+// burst is one more instanced draw, blended over the scene. Without a window (headless runs)
+// it draws nothing and costs nothing but stepping the bursts.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace engine {
 class Camera;
 class DirectionalLight;
 class MeshRenderer;
+class ParticleBurst;
 class PlatformWindow;
 struct SceneTarget;
 
@@ -30,6 +32,8 @@ struct RenderStats {
     int shadowDrawCalls = 0;
     int shadowedInstances = 0;  // scene copies that looked their shadows up
     int uiDrawCalls = 0;
+    int particleDrawCalls = 0;  // one per burst in view
+    int particles = 0;          // burst pieces drawn
 };
 
 // How soft shadow edges are. Soft filters over 3x3 shadow texels (four hardware taps a
@@ -72,6 +76,8 @@ public:
     void RemoveMeshRenderer(MeshRenderer& renderer);
     void AddLight(DirectionalLight& light);
     void RemoveLight(DirectionalLight& light);
+    void AddParticleBurst(ParticleBurst& burst);
+    void RemoveParticleBurst(ParticleBurst& burst);
 
     struct Gpu;  // the GL side; private to engine/render
 
@@ -88,12 +94,15 @@ private:
                                 int height, RenderStats& stats);
     void DrawStatsOverlay(Vector2 windowSize, int width, int height, RenderStats& stats);
     void ReleaseGpu();
+    // The animation phase: every active burst's pieces move on, with or without a window.
+    void StepParticles();
 
     Runtime& runtime;
     PlatformWindow* window = nullptr;
     std::unique_ptr<Gpu> gpu;
     std::vector<MeshRenderer*> meshRenderers;
     std::vector<DirectionalLight*> lights;
+    std::vector<ParticleBurst*> particleBursts;
     RenderStats lastStats;
     bool statsOverlayVisible = false;
     ShadowFilter shadowFilter = ShadowFilter::Soft;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -18,6 +19,7 @@ namespace engine {
 
 class Camera;
 class Model;
+class ParticleBurst;
 struct ModelMesh;
 struct UiDrawList;
 
@@ -123,6 +125,13 @@ struct Renderer::Gpu {
     std::array<ScenePass, SceneVariantCount> scenePasses;
     GlProgram shadowProgram;
     GlProgram uiProgram;
+    // Burst pieces: lit from both sides (spinning cards show either face) and faded by the
+    // tint's alpha.
+    struct ParticleUniforms {
+        GLint viewProjection, cameraPosition, toLight, lightColor, skyAmbient, groundAmbient;
+    };
+    GlProgram particleProgram;
+    ParticleUniforms particleUniforms{};
     GLint shadowViewProjection = -1;
     GLint uiScreenSize = -1;
     GLint uiTexture = -1;
@@ -158,6 +167,15 @@ struct Renderer::Gpu {
     void DrawScene(const Camera& camera, const DirectionalLight::Settings& light,
                    const ShadowView& shadow, ShadowFilter filter, int width, int height,
                    RenderStats& stats);
+
+    // Particle bursts, after the scene (Renderer_scene.cpp): one instanced draw per burst in
+    // view, blended, testing depth without writing it.
+    std::vector<InstanceData> particleUpload;                             // reused every frame
+    std::vector<std::pair<const ParticleBurst*, size_t>> particleRanges;  // burst, first piece
+    GLuint particleBuffer = 0;
+    void DrawParticles(const std::vector<ParticleBurst*>& bursts, const Camera& camera,
+                       const DirectionalLight::Settings& light, const Frustum& frustum,
+                       RenderStats& stats);
 
     // Shadows (Renderer_shadows.cpp)
     GLuint shadowTexture = 0;

@@ -1,6 +1,7 @@
 // The scene pass: mesh renderers gathered into one batch per model and level of detail,
 // culled, their instances streamed into one buffer, and each batch drawn with one instanced
-// call, tall things first so the floor they hide is not shaded.
+// call, tall things first so the floor they hide is not shaded. Particle bursts follow, one
+// instanced draw each, blended over it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer_local.h"
 
 namespace engine {
@@ -429,6 +431,96 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_CULL_FACE);
+}
+
+void Renderer::Gpu::DrawParticles(const std::vector<ParticleBurst*>& bursts, const Camera& camera,
+                                  const DirectionalLight::Settings& light, const Frustum& frustum,
+                                  RenderStats& stats) {
+    particleUpload.clear();
+    particleRanges.clear();
+    for (const ParticleBurst* burst : bursts) {
+        if (!burst->IsPlaying() || burst->IsDestroyed() || !burst->IsActiveAndEnabled() ||
+            burst->PieceModel().Indices().empty()) {
+            continue;
+        }
+        const Vector3 centre = (burst->BoundsMin() + burst->BoundsMax()) * 0.5f;
+        const float radius = glm::length(burst->BoundsMax() - burst->BoundsMin()) * 0.5f;
+        if (!frustum.IntersectsSphere(centre, radius)) {
+            continue;
+        }
+        particleRanges.emplace_back(burst, particleUpload.size());
+        for (const ParticleBurst::Piece& piece : burst->Pieces()) {
+            if (!piece.Alive() || piece.color.a <= 0.0f || piece.size <= 0.0f) {
+                continue;
+            }
+            const Matrix4 matrix = glm::translate(Matrix4(1.0f), piece.position) *
+                                   glm::mat4_cast(piece.rotation) *
+                                   glm::scale(Matrix4(1.0f), Vector3(piece.size));
+            particleUpload.push_back(InstanceData{matrix, piece.color});
+        }
+    }
+    if (particleUpload.empty()) {
+        return;
+    }
+    if (particleBuffer == 0) {
+        glGenBuffers(1, &particleBuffer);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleUpload.size() * sizeof(InstanceData)),
+                 particleUpload.data(), GL_STREAM_DRAW);
+
+    const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    const Vector3 cameraPosition = camera.GetTransform().Position();
+    const Vector3 toLight = -glm::normalize(light.direction);
+    const Vector3 lightColor = LinearFromSrgb(light.color, light.intensity);
+    const Vector3 sky = LinearFromSrgb(light.ambientSkyColor, light.ambientIntensity);
+    const Vector3 ground = LinearFromSrgb(light.ambientGroundColor, light.ambientIntensity);
+    glUseProgram(particleProgram.id);
+    glUniformMatrix4fv(particleUniforms.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform3fv(particleUniforms.cameraPosition, 1, &cameraPosition[0]);
+    glUniform3fv(particleUniforms.toLight, 1, &toLight[0]);
+    glUniform3fv(particleUniforms.lightColor, 1, &lightColor[0]);
+    glUniform3fv(particleUniforms.skyAmbient, 1, &sky[0]);
+    glUniform3fv(particleUniforms.groundAmbient, 1, &ground[0]);
+    // Fading pieces must not hide the ones behind them; the framebuffer's alpha stays as the
+    // scene left it.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+
+    for (size_t range = 0; range < particleRanges.size(); ++range) {
+        const size_t first = particleRanges[range].second;
+        const size_t end = range + 1 < particleRanges.size() ? particleRanges[range + 1].second
+                                                             : particleUpload.size();
+        if (end == first) {
+            continue;
+        }
+        const GpuMesh* mesh = MeshFor(particleRanges[range].first->PieceModel().Lod(0));
+        glBindVertexArray(mesh->vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+        const size_t base = first * sizeof(InstanceData);
+        constexpr GLsizei stride = sizeof(InstanceData);
+        for (GLuint column = 0; column < 4; ++column) {
+            glVertexAttribPointer(Attribute::ModelColumn0 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + column * sizeof(Vector4)));
+        }
+        glVertexAttribPointer(Attribute::Tint, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, tint)));
+        const auto count = static_cast<GLsizei>(end - first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, mesh->indexType, nullptr, count);
+        ++stats.drawCalls;
+        ++stats.particleDrawCalls;
+        stats.particles += count;
+        const int64_t triangles = static_cast<int64_t>(mesh->indexCount / 3) * count;
+        stats.triangles += triangles;
+        FlushIfDue(triangles);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 }  // namespace engine

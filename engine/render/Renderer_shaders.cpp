@@ -1,7 +1,7 @@
-// The renderer's GLSL ES 3.00 programs: the lit scene, the shadow map's depth, and the
-// interface. Colours are authored in sRGB; lighting happens in linear light (gamma 2, close to
-// the sRGB curve and cheap) and the shader encodes the result for display, so the framebuffer
-// holds display values and the interface blends over them as authored.
+// The renderer's GLSL ES 3.00 programs: the lit scene, the shadow map's depth, particle
+// pieces, and the interface. Colours are authored in sRGB; lighting happens in linear light (gamma
+// 2, close to the sRGB curve and cheap) and the shader encodes the result for display, so the
+// framebuffer holds display values and the interface blends over them as authored.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -135,6 +135,63 @@ precision mediump float;
 void main() {}
 )";
 
+// Lit like the scene, without shadows or rim: pieces are small and short-lived. Either face
+// takes the light as if it faced the camera, since a spinning card shows both.
+const char* const ParticleVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;   // sRGB; alpha 1 lit, 0 emissive
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;    // sRGB; alpha is the piece's fade
+
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+
+out vec4 vColor;
+
+vec3 ToDisplay(vec3 linearColor) {
+    vec3 shaped = linearColor / (1.0 + 0.18 * linearColor);
+    return sqrt(clamp(shaped * 1.18, 0.0, 1.0));
+}
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 linear = mat3(model);
+    vec3 scaleSquared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
+                             dot(linear[2], linear[2]));
+    vec3 normal = normalize(linear * (aNormal / max(scaleSquared, vec3(1e-12))));
+    if (dot(normal, uCameraPosition - world.xyz) < 0.0) {
+        normal = -normal;
+    }
+    vec3 srgb = aColor.rgb * aTint.rgb;
+    vec3 albedo = srgb * srgb;
+    vec3 lit = albedo;
+    if (aColor.a >= 0.5) {
+        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, normal.y * 0.5 + 0.5);
+        lit = albedo * (ambient + uLightColor * max(dot(normal, uToLight), 0.0));
+    }
+    vColor = vec4(ToDisplay(lit), clamp(aTint.a, 0.0, 1.0));
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const ParticleFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    outColor = vColor;
+}
+)";
+
 const char* const UiVertexShader = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;  // window pixels, top-left origin
 layout(location = 1) in vec2 aUv;
@@ -253,9 +310,14 @@ bool Renderer::Gpu::BuildPrograms() {
                           p.Uniform("uShadowMap"),      p.Uniform("uRimStrength")};
     }
     if (!shadowProgram.Build("shadow", ShadowVertexShader, ShadowFragmentShader) ||
-        !uiProgram.Build("interface", UiVertexShader, UiFragmentShader)) {
+        !uiProgram.Build("interface", UiVertexShader, UiFragmentShader) ||
+        !particleProgram.Build("particle", ParticleVertexShader, ParticleFragmentShader)) {
         return false;
     }
+    const GlProgram& p = particleProgram;
+    particleUniforms = ParticleUniforms{p.Uniform("uViewProjection"), p.Uniform("uCameraPosition"),
+                                        p.Uniform("uToLight"),        p.Uniform("uLightColor"),
+                                        p.Uniform("uSkyAmbient"),     p.Uniform("uGroundAmbient")};
     shadowViewProjection = shadowProgram.Uniform("uLightViewProjection");
     uiScreenSize = uiProgram.Uniform("uScreenSize");
     uiTexture = uiProgram.Uniform("uTexture");

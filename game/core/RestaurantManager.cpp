@@ -105,6 +105,7 @@ void RestaurantManager::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("unlockableBuyer", unlockableBuyer);
     fields.Field("unlockables", unlockables);
     fields.Field("backgroundMusic", backgroundMusic);
+    fields.Field("unlockParticle", unlockParticle);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------
@@ -257,6 +258,7 @@ void RestaurantManager::BuyUnlockable() {
     }
     if (Unlockable* bought = unlockables[static_cast<size_t>(data->UnlockCount)].Get()) {
         bought->Unlock(true);
+        PlayUnlockParticle(*bought);
     }
     if (AudioManager* audio = AudioManager::Instance()) {
         audio->PlaySFX(AudioID::Magical, false);
@@ -265,6 +267,14 @@ void RestaurantManager::BuyUnlockable() {
     data->PaidAmount = 0;
     UpdateUnlockableBuyer();
     SaveRecord();
+}
+
+void RestaurantManager::PlayUnlockParticle(const Unlockable& bought) {
+    // The station's own position, not its buying point: the burst rises from the station.
+    if (engine::ParticleBurst* burst = unlockParticle.Get()) {
+        burst->GetTransform().SetPosition(bought.GetTransform().Position());
+        burst->Play();
+    }
 }
 
 void RestaurantManager::PaidAmount(int32_t value) {

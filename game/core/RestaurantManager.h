@@ -14,6 +14,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/ui/UiText.h"
 #include "game/core/RestaurantData.h"
 #include "game/core/StackType.h"
@@ -44,6 +45,7 @@ public:
     engine::ObjectRef unlockableBuyer;                 // the pay point for the next purchase
     std::vector<engine::Ref<Unlockable>> unlockables;  // every purchase, in buying order
     engine::AssetRef<engine::AudioClip> backgroundMusic;
+    engine::Ref<engine::ParticleBurst> unlockParticle;  // played where a purchase is bought
 
     // Events
     engine::Event<> OnUpgrade;      // after an upgrade purchase
@@ -94,6 +96,9 @@ public:
     void OnApplicationPause(bool paused) override;
 
 private:
+    // Moves the purchase burst to the bought station and plays it; nothing without one.
+    void PlayUnlockParticle(const Unlockable& bought);
+
     static engine::Ref<RestaurantManager> instance;
     std::optional<RestaurantData> data;
     std::string restaurantId;
