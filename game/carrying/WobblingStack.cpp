@@ -26,8 +26,12 @@ void WobblingStack::DeclareFields(engine::FieldVisitor& fields) {
 }
 
 float WobblingStack::stackOffset() const {
+    return OffsetOf(GetStackType());
+}
+
+float WobblingStack::OffsetOf(game::StackType type) {
     RestaurantManager* manager = RestaurantManager::Instance();
-    return manager ? manager->GetStackOffset(stackType) : 0.0f;
+    return manager ? manager->GetStackOffset(type) : 0.0f;
 }
 
 void WobblingStack::ShowTray(bool shown) {
@@ -47,16 +51,22 @@ engine::Vector3 WobblingStack::LandingPoint(const Flight& flight, int level) {
     return flight.base + engine::Vec3::Up * (flight.offset * static_cast<float>(level));
 }
 
+game::StackType WobblingStack::GetStackType() const {
+    return Height() > 0 ? stackType : game::StackType::None;
+}
+
 void WobblingStack::AddToStack(engine::SceneObject& child, game::StackType type) {
-    if (stack.empty()) {
+    if (Height() == 0) {
         stackType = type;
+    }
+    if (stack.empty()) {
         ShowTray(true);
     }
     AimFlights();  // a flight whose item was just destroyed gives up its level first
     Flight flight;
     flight.item = engine::ObjectRef(child);
     flight.base = GetTransform().Position();
-    flight.offset = stackOffset();
+    flight.offset = OffsetOf(stackType);  // the new flight is not counted yet
     flight.level = Height() + 1;
     engine::Ref<WobblingStack> self(this);
     engine::ObjectRef item = flight.item;
@@ -82,6 +92,9 @@ void WobblingStack::Land(engine::ObjectRef item) {
         return;
     }
     flights.erase(flight);
+    if (stack.empty()) {
+        ShowTray(true);  // the last landed item may have left while this one was flying in
+    }
     stack.push_back(item);
     AimFlights();
 }
@@ -117,7 +130,6 @@ engine::SceneObject* WobblingStack::RemoveFromStack() {
     engine::SceneObject* top = stack.back().Get();
     stack.pop_back();
     if (stack.empty()) {
-        stackType = game::StackType::None;
         ShowTray(false);
     }
     if (top != nullptr) {

@@ -25,11 +25,14 @@ public:
     int Height() const;
     // Landed items only.
     int Count() const { return static_cast<int>(stack.size()); }
-    game::StackType GetStackType() const { return stackType; }
+    // Kept while anything is landed or in the air, so a pile of another kind cannot slip its
+    // items under one still flying in; None once nothing is carried.
+    game::StackType GetStackType() const;
     void SetStackType(game::StackType type) { stackType = type; }
     float stackOffset() const;  // world units: the height of one item of the current kind
 
-    // Takes `child` and flies it onto the top of the pile; it lands 0.3 s later. Items in the
+    // Takes `child` and flies it onto the top of the pile; it lands 0.3 s later. On a stack
+    // carrying nothing (landed or in the air) `type` becomes its kind. Items in the
     // air are aimed at the levels above the landed ones, in the order they were added, and
     // are re-aimed whenever an item below them leaves or drops out of its flight.
     void AddToStack(engine::SceneObject& child, game::StackType type);
@@ -49,6 +52,7 @@ private:
         float offset = 0.0f;         // world units per level, of the kind it was added as
         int level = 0;               // 1 is just above the stack's own position
     };
+    static float OffsetOf(game::StackType type);  // world units per item of that kind
     void ShowTray(bool shown);
     void Land(engine::ObjectRef item);
     void DropFlight(engine::ObjectRef item);

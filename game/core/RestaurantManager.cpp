@@ -13,6 +13,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Locale.h"
 #include "engine/tween/Tween.h"
+#include "game/carrying/ObjectPile.h"
+#include "game/carrying/ObjectStack.h"
 #include "game/core/AudioManager.h"
 #include "game/core/SaveSystem.h"
 #include "game/stations/Unlockable.h"
@@ -135,6 +137,7 @@ void RestaurantManager::Start() {
                              "; counting " + std::to_string(listed) + ".");
         data->UnlockCount = listed;
     }
+    RegisterPilesAndStacks();  // before the replays, which may show stations and their piles
     for (int32_t index = 0; index < data->UnlockCount; ++index) {
         if (Unlockable* bought = unlockables[static_cast<size_t>(index)].Get()) {
             bought->Unlock(false);
@@ -366,6 +369,46 @@ void RestaurantManager::PurchaseUpgrade(Upgrade upgrade) {
     if (OnUpgrade.HasSubscribers()) {
         OnUpgrade.Invoke();
     }
+}
+
+// ---- Piles and stacks ----------------------------------------------------------------------
+
+void RestaurantManager::RegisterPilesAndStacks() {
+    trashPiles.clear();
+    foodPiles.clear();
+    foodStacks.clear();
+    packagePile = nullptr;
+    packageStack = nullptr;
+    for (ObjectPile* pile : engine::FindObjectsOfType<ObjectPile>(true)) {
+        switch (pile->GetStackType()) {
+            case StackType::Food:
+                foodPiles.emplace_back(pile);
+                break;
+            case StackType::Trash:
+                trashPiles.emplace_back(pile);
+                break;
+            case StackType::Package:
+                packagePile = pile;
+                break;
+            case StackType::None:
+                break;
+        }
+    }
+    for (ObjectStack* stack : engine::FindObjectsOfType<ObjectStack>(true)) {
+        if (stack->GetStackType() == StackType::Package) {
+            packageStack = stack;
+        } else if (stack->GetStackType() == StackType::Food) {
+            foodStacks.emplace_back(stack);
+        }
+    }
+}
+
+ObjectPile* RestaurantManager::PackagePile() const {
+    return packagePile.Get();
+}
+
+ObjectStack* RestaurantManager::PackageStack() const {
+    return packageStack.Get();
 }
 
 // ---- Employees and leaving ------------------------------------------------------------------

@@ -22,6 +22,8 @@
 
 namespace game {
 
+class ObjectPile;
+class ObjectStack;
 class Unlockable;
 
 class RestaurantManager : public engine::Behaviour {
@@ -84,6 +86,15 @@ public:
     // Writes the record now (after purchases, upgrades, rewards, pauses).
     void SaveRecord();
 
+    // Piles and counter stacks of the scene, hidden ones included (stations not yet bought),
+    // found on start in creation order. When several package piles or stacks exist, the
+    // last one found is kept.
+    const std::vector<engine::Ref<ObjectPile>>& TrashPiles() const { return trashPiles; }
+    const std::vector<engine::Ref<ObjectPile>>& FoodPiles() const { return foodPiles; }
+    const std::vector<engine::Ref<ObjectStack>>& FoodStacks() const { return foodStacks; }
+    ObjectPile* PackagePile() const;
+    ObjectStack* PackageStack() const;
+
     // The live record; empty only before Awake.
     RestaurantData& Data() { return *data; }
     const std::string& restaurantID() const { return restaurantId; }
@@ -100,8 +111,15 @@ private:
     void PlayUnlockParticle(const Unlockable& bought);
 
     static engine::Ref<RestaurantManager> instance;
+    void RegisterPilesAndStacks();
+
     std::optional<RestaurantData> data;
     std::string restaurantId;
+    std::vector<engine::Ref<ObjectPile>> trashPiles;
+    std::vector<engine::Ref<ObjectPile>> foodPiles;
+    std::vector<engine::Ref<ObjectStack>> foodStacks;
+    engine::Ref<ObjectPile> packagePile;
+    engine::Ref<ObjectStack> packageStack;
 };
 
 }  // namespace game

@@ -69,21 +69,38 @@ TEST_F(WobblingStackTest, HeightCountsItemsInFlightAndCountOnlyLandedOnesInLandi
     EXPECT_EQ(stack->RemoveFromStack(), &second);
 }
 
-TEST_F(WobblingStackTest, TheFirstItemSetsTheKindAndTheLastOneTakenClearsIt) {
+TEST_F(WobblingStackTest, TheKindHoldsUntilNothingIsLandedOrInTheAir) {
     SceneObject& food = Item();
     stack->AddToStack(food, StackType::Food);
     StepFrames(20);
-    SceneObject& trash = Item();
-    stack->AddToStack(trash, StackType::Trash);
-    EXPECT_EQ(stack->GetStackType(), StackType::Food);
+    SceneObject& second = Item();
+    stack->AddToStack(second, StackType::Trash);
+    EXPECT_EQ(stack->GetStackType(), StackType::Food) << "set by the first item only";
     EXPECT_FLOAT_EQ(stack->stackOffset(), 0.35f);
 
     EXPECT_EQ(stack->RemoveFromStack(), &food);
-    EXPECT_EQ(stack->GetStackType(), StackType::None) << "even with an item still in the air";
-    EXPECT_FALSE(Tray().ActiveSelf());
-    EXPECT_EQ(stack->RemoveFromStack(), nullptr) << "the flying item has not landed";
+    EXPECT_EQ(stack->GetStackType(), StackType::Food) << "an item is still flying in";
+    EXPECT_FALSE(Tray().ActiveSelf()) << "nothing has landed";
+    SceneObject& third = Item();
+    stack->AddToStack(third, StackType::Trash);
+    EXPECT_EQ(stack->GetStackType(), StackType::Food) << "no other kind slips in under it";
+    EXPECT_EQ(stack->RemoveFromStack(), nullptr) << "the flying items have not landed";
     StepFrames(20);
-    EXPECT_EQ(stack->Count(), 1) << "it joins when it lands";
+    EXPECT_EQ(stack->Count(), 2) << "they join when they land";
+    EXPECT_TRUE(Tray().ActiveSelf());
+
+    EXPECT_EQ(stack->RemoveFromStack(), &third);
+    EXPECT_EQ(stack->RemoveFromStack(), &second);
+    EXPECT_EQ(stack->GetStackType(), StackType::None);
+    EXPECT_FALSE(Tray().ActiveSelf());
+
+    SceneObject& lost = Item();
+    stack->AddToStack(lost, StackType::Trash);
+    engine::Destroy(lost);
+    EXPECT_EQ(stack->GetStackType(), StackType::None) << "its only item died in the air";
+    SceneObject& package = Item();
+    stack->AddToStack(package, StackType::Package);
+    EXPECT_EQ(stack->GetStackType(), StackType::Package);
 }
 
 TEST_F(WobblingStackTest, TheChainSnapsTheBottomFollowsWithLagAndBendsOnlyWhileSteering) {
