@@ -138,26 +138,26 @@ void Ui::LayoutObject(SceneObject& object, const ScreenRect& parentRect, const g
         if (component->IsDestroyed()) {
             continue;
         }
-        if (auto* rect = dynamic_cast<UiRect*>(component)) {
+        if (auto* rect = ComponentCast<UiRect>(component)) {
             if (uiRect == nullptr && !isCanvasRoot) {
                 uiRect = rect;
             }
             continue;
         }
-        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        auto* behaviour = ComponentCast<Behaviour>(component);
         if (behaviour == nullptr || !behaviour->IsActiveAndEnabled()) {
             continue;
         }
-        if (const auto* image = dynamic_cast<const UiImage*>(behaviour)) {
+        if (const auto* image = ComponentCast<const UiImage>(behaviour)) {
             parts.push_back({Part::Kind::Image, behaviour});
             raycastImage = raycastImage || image->RaycastTarget();
-        } else if (dynamic_cast<const UiText*>(behaviour) != nullptr) {
+        } else if (ComponentCast<const UiText>(behaviour) != nullptr) {
             parts.push_back({Part::Kind::Text, behaviour});
-        } else if (dynamic_cast<const FloatingJoystick*>(behaviour) != nullptr) {
+        } else if (ComponentCast<const FloatingJoystick>(behaviour) != nullptr) {
             parts.push_back({Part::Kind::Joystick, behaviour});
-        } else if (auto* button = dynamic_cast<UiButton*>(behaviour)) {
+        } else if (auto* button = ComponentCast<UiButton>(behaviour)) {
             ownButton = ownButton != nullptr ? ownButton : button;
-        } else if (const auto* worldAnchor = dynamic_cast<const UiWorldAnchor*>(behaviour)) {
+        } else if (const auto* worldAnchor = ComponentCast<const UiWorldAnchor>(behaviour)) {
             anchor = anchor != nullptr ? anchor : worldAnchor;
         }
     }
