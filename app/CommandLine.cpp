@@ -37,7 +37,7 @@ std::string Usage() {
            "  --seed S            seed the game's random source (default 1)\n"
            "  --report json       print a JSON report as the last line of output\n"
            "  --debug             enable the debug cheats\n"
-           "  --check-content     check every scene and template of the content, then exit\n"
+           "  --check-content     check every content file and each behaviour's rules, then exit\n"
            "  --screenshot FILE   write the last frame as a PNG (works headless, offscreen)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --help              show this text\n";
