@@ -110,7 +110,12 @@ void UnlockableBuyer::OnPlayerEnter() {
         Counts += 1;
         engine::SettingsStore::Shared().SetInt(TutorialKey, Counts);
     }
-    StartRoutine(Pay());
+    // A payment still running (the player left and came back within a step or during the
+    // pause after a purchase) sees the player again and goes on: a second one would pay twice
+    // as fast.
+    if (!payment.IsRunning()) {
+        payment = StartRoutine(Pay());
+    }
 }
 
 engine::Routine UnlockableBuyer::Pay() {

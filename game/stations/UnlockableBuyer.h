@@ -67,6 +67,7 @@ private:
     void EndTutorialStep();
     int64_t playerMoney() const;
 
+    engine::RoutineHandle payment;  // the running payment, if any
     engine::Ref<Unlockable> unlockable;
     int32_t unlockPrice = 0;
     int32_t paidAmount = 0;

@@ -223,4 +223,19 @@ TEST_F(UnlockableBuyerTest, PoolWithoutCoinsStillTakesThePayment) {
     EXPECT_GT(log.Count(LogLevel::Warning, "Pool with name Money doesn't exist!"), 0);
 }
 
+TEST_F(UnlockableBuyerTest, ComingBackDuringAPaymentGoesOnAtTheSamePace) {
+    Restaurant restaurant;
+    restaurant.baseUnlockPrice = 1000;  // steps of 10
+    restaurant.startingMoney = 5000;
+    LoadRestaurant(restaurant);
+    StandOnBuyer();
+    PlacePlayer(Away);
+    StandOnBuyer();  // back before the payment's next step
+    const int32_t before = Manager().PaidAmount();
+    StepFrames(60);
+    const int32_t perSecond = Manager().PaidAmount() - before;
+    EXPECT_GE(perSecond, 250);
+    EXPECT_LE(perSecond, 310) << "one step every 0.03 s at most, not two";
+}
+
 }  // namespace
