@@ -28,6 +28,8 @@ void ObjectStack::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("stackType", stackType, StackTypeNames());
     fields.Field("stackInterval", stackInterval);
     fields.Field("arrowind", arrowind);
+    // A stack bought before its station (the counter) needs its limit from content.
+    fields.Field("MaxStack", MaxStack);
 }
 
 void ObjectStack::Validate(engine::ValidationContext& context) const {

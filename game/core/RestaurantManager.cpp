@@ -18,6 +18,7 @@
 #include "game/core/AudioManager.h"
 #include "game/core/SaveSystem.h"
 #include "game/stations/Unlockable.h"
+#include "game/stations/UnlockableBuyer.h"
 
 namespace game {
 
@@ -232,15 +233,21 @@ void RestaurantManager::UpdateUnlockableBuyer() {
     }
     const size_t count = unlockables.size();
     engine::SceneObject* buyer = unlockableBuyer.Get();
+    UnlockableBuyer* payPoint = buyer != nullptr ? buyer->GetComponent<UnlockableBuyer>() : nullptr;
     if (static_cast<size_t>(data->UnlockCount) < count) {
         Unlockable* forSale = unlockables[static_cast<size_t>(data->UnlockCount)].Get();
         if (forSale == nullptr) {
             engine::Log::Error("Purchase " + std::to_string(data->UnlockCount) + " of " +
                                restaurantId +
                                " no longer exists; the pay point stays where it is.");
+            if (payPoint != nullptr) {
+                payPoint->Initialize(nullptr, 0, 0);  // nothing to pay for
+            }
         } else if (buyer != nullptr) {
             buyer->GetTransform().SetPosition(forSale->GetBuyingPoint());
-            // The pay point's own price display arrives with the buyer behaviour.
+            if (payPoint != nullptr) {
+                payPoint->Initialize(forSale, UnlockPrice(), data->PaidAmount);
+            }
         }
     } else {
         data->IsUnlocked = true;

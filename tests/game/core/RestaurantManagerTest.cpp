@@ -24,12 +24,7 @@ namespace {
 class TestStation : public Unlockable {
 public:
     std::vector<bool> unlocks;  // the animate flag of each call
-    engine::Vector3 buyingPoint{0.0f};
-    void DeclareFields(engine::FieldVisitor& fields) override {
-        fields.Field("buyingPoint", buyingPoint);
-    }
     void Unlock(bool animate) override { unlocks.push_back(animate); }
-    engine::Vector3 GetBuyingPoint() const override { return buyingPoint; }
 };
 STACKSERVE_REGISTER_COMPONENT(TestStation);
 

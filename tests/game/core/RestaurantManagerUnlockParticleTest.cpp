@@ -16,8 +16,8 @@ namespace {
 
 class BurstTestStation : public Unlockable {
 public:
+    BurstTestStation() { buyingPoint = engine::Vector3(0.0f, 0.0f, -2.0f); }
     void Unlock(bool /*animate*/) override {}
-    engine::Vector3 GetBuyingPoint() const override { return engine::Vector3(0.0f, 0.0f, -2.0f); }
 };
 STACKSERVE_REGISTER_COMPONENT(BurstTestStation);
 
