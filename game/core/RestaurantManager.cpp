@@ -109,6 +109,8 @@ void RestaurantManager::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("unlockables", unlockables);
     fields.Field("backgroundMusic", backgroundMusic);
     fields.Field("unlockParticle", unlockParticle);
+    fields.Field("foodOrderInfo", foodOrderInfo);
+    fields.Field("packageOrderInfo", packageOrderInfo);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "game/core/RestaurantData.h"
 #include "game/core/StackType.h"
 #include "game/core/Upgrade.h"
+#include "game/people/OrderInfo.h"
 
 namespace game {
 
@@ -48,6 +49,8 @@ public:
     std::vector<engine::Ref<Unlockable>> unlockables;  // every purchase, in buying order
     engine::AssetRef<engine::AudioClip> backgroundMusic;
     engine::Ref<engine::ParticleBurst> unlockParticle;  // played where a purchase is bought
+    engine::Ref<OrderInfo> foodOrderInfo;               // bubble over the head of the counter queue
+    engine::Ref<OrderInfo> packageOrderInfo;  // bubble over the car at the drive-thru window
 
     // Events
     engine::Event<> OnUpgrade;      // after an upgrade purchase
@@ -68,6 +71,10 @@ public:
     void PaidAmount(int32_t value);
     int32_t unlockCount() const { return data ? data->UnlockCount : 0; }
     void unlockCount(int32_t value);
+
+    // The two order bubbles; nullptr when the scene has none.
+    OrderInfo* FoodOrderInfo() const { return foodOrderInfo.Get(); }
+    OrderInfo* PackageOrderInfo() const { return packageOrderInfo.Get(); }
 
     // Upgrades
     // The level of `upgrade`, [0, MaxUpgradeLevel]; 0 for a value outside the enum.
