@@ -1,0 +1,257 @@
+#include "game/stations/CounterTable.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Fields.h"
+#include "engine/content/Validation.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/carrying/ObjectStack.h"
+#include "game/core/RestaurantManager.h"
+#include "game/people/CustomerController.h"
+#include "game/stations/Waypoints.h"
+
+namespace game {
+
+STACKSERVE_REGISTER_COMPONENT(CounterTable);
+
+void CounterTable::DeclareFields(engine::FieldVisitor& fields) {
+    Workstation::DeclareFields(fields);
+    fields.Field("baseInterval", baseInterval);
+    fields.Field("basePrice", basePrice);
+    fields.Field("priceIncrementRate", priceIncrementRate);
+    fields.Field("baseStack", baseStack);
+    fields.Field("spawnPoint", spawnPoint);
+    fields.Field("despawnPoint", despawnPoint);
+    fields.Field("queuePoints", queuePoints);
+    fields.Field("customerTemplate", customerTemplate);
+    fields.Field("foodStack", foodStack);
+    fields.Field("moneyPile", moneyPile);
+}
+
+void CounterTable::Validate(engine::ValidationContext& context) const {
+    Workstation::Validate(context);
+    if (!(baseInterval > 0.0f)) {
+        context.Error("baseInterval", "must be above 0 seconds");
+    }
+    if (basePrice < 0) {
+        context.Error("basePrice", "must be 0 or more money units");
+    }
+    if (!(priceIncrementRate > 0.0f)) {
+        context.Error("priceIncrementRate", "must be above 0");
+    }
+    if (baseStack < 0) {
+        context.Error("baseStack", "must be 0 or more items");
+    }
+    auto require = [&context](std::string_view field, bool present, std::string_view what) {
+        if (!context.HasError(field) && !present) {
+            context.Error(field, what);
+        }
+    };
+    require("spawnPoint", spawnPoint.Get() != nullptr, "name the object customers appear at");
+    require("despawnPoint", despawnPoint.Get() != nullptr,
+            "name the object customers walk to when they leave");
+    require("customerTemplate", static_cast<bool>(customerTemplate),
+            "name the customer template (one with a CustomerController)");
+    require("workingSpot", workingSpot.Get() != nullptr,
+            "name the WorkingSpot the player stands on to serve");
+    if (!context.HasError("foodStack")) {
+        const ObjectStack* stack = foodStack.Get();
+        if (stack == nullptr) {
+            context.Error("foodStack", "name the ObjectStack the counter serves from");
+        } else if (stack->GetStackType() != StackType::Food) {
+            context.Error("foodStack",
+                          "the counter serves food: its stack needs "
+                          "\"stackType\": \"Food\"");
+        }
+    }
+    if (!context.HasError("queuePoints")) {
+        const Waypoints* points = queuePoints.Get();
+        if (points == nullptr) {
+            context.Error("queuePoints", "name the Waypoints whose children are the queue places");
+        } else if (points->Count() < static_cast<size_t>(MaxCustomers)) {
+            context.Error("queuePoints", "'" + points->Owner().Path() + "' has " +
+                                             std::to_string(points->Count()) +
+                                             " points but up to " + std::to_string(MaxCustomers) +
+                                             " customers queue: give it at least " +
+                                             std::to_string(MaxCustomers) + " children");
+        }
+    }
+}
+
+void CounterTable::Start() {
+    // A Profit level bought while the counter is open pays from the next item on.
+    if (RestaurantManager* manager = RestaurantManager::Instance()) {
+        manager->OnUpgrade.Subscribe(*this, [this] {
+            if (unlockLevel > 0) {
+                UpdateStats();
+            }
+        });
+    }
+}
+
+void CounterTable::OnDestroy() {
+    if (RestaurantManager* manager = RestaurantManager::Instance()) {
+        manager->OnUpgrade.Unsubscribe(*this);
+    }
+}
+
+void CounterTable::UpdateStats() {
+    const float level = static_cast<float>(unlockLevel);
+    serveInterval = baseInterval / level;
+    spawnInterval = baseInterval * 3.0f - level;
+    if (ObjectStack* stack = foodStack.Get()) {
+        stack->MaxStack = baseStack + 5 * unlockLevel;
+    }
+    RestaurantManager* manager = RestaurantManager::Instance();
+    const int32_t profit = manager != nullptr ? manager->GetUpgradeLevel(Upgrade::Profit) : 0;
+    const float price =
+        std::pow(priceIncrementRate, static_cast<float>(profit)) * static_cast<float>(basePrice);
+    // The default rounding mode sends halves to the even neighbour.
+    sellPrice = static_cast<int32_t>(std::nearbyint(price));
+}
+
+CustomerController* CounterTable::QueuedCustomer(int index) const {
+    if (index < 0 || index >= QueueLength()) {
+        return nullptr;
+    }
+    return customers[static_cast<size_t>(index)].Get();
+}
+
+CustomerController* CounterTable::firstCustomer() const {
+    return customers.empty() ? nullptr : customers.front().Get();
+}
+
+void CounterTable::Update() {
+    if (unlockLevel < 1) {
+        return;
+    }
+    DropGoneCustomers();
+    HandleCustomerSpawn();
+    HandleFoodServing();
+}
+
+void CounterTable::DropGoneCustomers() {
+    const size_t before = customers.size();
+    std::erase_if(customers, [](const engine::Ref<CustomerController>& entry) {
+        return entry.Get() == nullptr;
+    });
+    if (customers.size() != before) {
+        UpdateQueuePositions();
+    }
+}
+
+void CounterTable::HandleCustomerSpawn() {
+    spawnTimer += engine::Time::DeltaTime();
+    if (spawnTimer < spawnInterval || QueueLength() >= MaxCustomers) {
+        return;
+    }
+    spawnTimer = 0.0f;
+    const engine::SceneObject* spawn = spawnPoint.Get();
+    if (spawn == nullptr || !customerTemplate) {
+        return;  // content checking reports these
+    }
+    engine::SceneObject* copy = engine::Instantiate(
+        customerTemplate, spawn->GetTransform().Position(), spawn->GetTransform().Rotation());
+    if (copy == nullptr) {
+        return;
+    }
+    CustomerController* customer = copy->GetComponent<CustomerController>();
+    if (customer == nullptr) {
+        if (!warnedTemplate) {
+            engine::Log::Error("CounterTable on " + Owner().Path() + ": the customer template '" +
+                               customerTemplate.Name() +
+                               "' has no CustomerController; give it one.");
+            warnedTemplate = true;
+        }
+        engine::Destroy(*copy);
+        return;
+    }
+    if (const engine::SceneObject* exit = despawnPoint.Get()) {
+        customer->ExitPoint(exit->GetTransform().Position());
+    }
+    customers.emplace_back(customer);
+    AssignQueuePoint(*customer, QueueLength() - 1);
+}
+
+void CounterTable::AssignQueuePoint(CustomerController& customer, int index) {
+    Waypoints* points = queuePoints.Get();
+    if (points == nullptr || points->Count() == 0) {
+        return;
+    }
+    size_t place = static_cast<size_t>(index);
+    if (place >= points->Count()) {
+        // Content checking refuses such a queue; a scene built by code may still have one.
+        if (!warnedQueue) {
+            engine::Log::Warning(
+                "CounterTable on " + Owner().Path() + ": the queue '" + points->Owner().Path() +
+                "' has " + std::to_string(points->Count()) + " points for " +
+                std::to_string(MaxCustomers) + " customers; the rest stand at its last point.");
+            warnedQueue = true;
+        }
+        place = points->Count() - 1;
+    }
+    customer.UpdateQueue(points->GetPoint(place), index == 0);
+}
+
+void CounterTable::HandleFoodServing() {
+    CustomerController* head = firstCustomer();
+    if (head == nullptr || !head->HasOrder()) {
+        return;
+    }
+    serveTimer += engine::Time::DeltaTime();
+    if (serveTimer < serveInterval) {
+        return;
+    }
+    serveTimer = 0.0f;
+    ObjectStack* stack = foodStack.Get();
+    if (hasWorker() && stack != nullptr && stack->Count() > 0 && head->OrderCount() > 0) {
+        if (engine::SceneObject* food = stack->RemoveFromStack()) {
+            head->FillOrder(*food);
+            CollectPayment();
+        }
+    }
+    if (head->OrderCount() <= 0) {
+        if (engine::Transform* seat = CheckAvailableSeating(*head)) {
+            customers.pop_front();
+            head->AssignSeat(*seat);
+            UpdateQueuePositions();
+        }
+    }
+}
+
+void CounterTable::CollectPayment() {
+    PayIntoMoneyPile(sellPrice);
+}
+
+void CounterTable::PayIntoMoneyPile(int32_t units) {
+    // TODO: money piles arrive on their own branch; once merged, `moneyPile` becomes a
+    // MoneyPile and this calls its AddMoney() once per unit, for the player to collect.
+    // Until then the payment goes straight into the balance.
+    if (RestaurantManager* manager = RestaurantManager::Instance()) {
+        manager->AdjustMoney(units);
+    }
+}
+
+engine::Transform* CounterTable::CheckAvailableSeating(CustomerController& customer) {
+    // TODO: the tables (Seating) arrive on their own branch; once merged, collect them on
+    // start (every Seating, hidden ones too) and pick the first shown IsSemiFull one, else a
+    // random shown IsEmpty one, and return its Occupy(customer). Until then no seat is free
+    // and a served customer waits at the head of the line with "NO SEAT!".
+    (void)customer;
+    return nullptr;
+}
+
+void CounterTable::UpdateQueuePositions() {
+    for (int index = 0; index < QueueLength(); ++index) {
+        if (CustomerController* customer = QueuedCustomer(index)) {
+            AssignQueuePoint(*customer, index);
+        }
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,85 @@
+// The counter: customers appear at its spawn point on a timer (at most MaxCustomers in line),
+// queue on its queue points and, on its serve timer while someone works it, get one food item
+// each from its food stack, paying the sell price into its money pile. A customer whose order
+// is complete goes to a free seat and the line moves up.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "engine/content/Template.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "game/stations/Workstation.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+class CustomerController;
+class ObjectStack;
+class Waypoints;
+
+class CounterTable : public Workstation {
+public:
+    // Most customers in line; the queue needs at least as many points.
+    static constexpr int MaxCustomers = 10;
+
+    // Designer fields
+    float baseInterval = 1.5f;             // seconds: base of the serve and spawn intervals [> 0]
+    int32_t basePrice = 5;                 // money units per food item at Profit level 0 [>= 0]
+    float priceIncrementRate = 1.25f;      // price factor per Profit level [> 0]
+    int32_t baseStack = 30;                // food stack capacity before the level bonus [>= 0]
+    engine::ObjectRef spawnPoint;          // where customers appear, facing its way
+    engine::ObjectRef despawnPoint;        // where they walk to when they leave
+    engine::Ref<Waypoints> queuePoints;    // child 0 at the counter; MaxCustomers or more
+    engine::TemplateRef customerTemplate;  // carries a CustomerController
+    engine::Ref<ObjectStack> foodStack;    // the counter's Food stack
+    // Where payments appear. TODO: a MoneyPile (built on its own branch) belongs here; until
+    // it is merged, payments go straight into the balance (see PayIntoMoneyPile).
+    engine::ObjectRef moneyPile;
+
+    // Derived from the level and the Profit upgrade
+    float SpawnInterval() const { return spawnInterval; }  // seconds
+    float ServeInterval() const { return serveInterval; }  // seconds
+    int32_t SellPrice() const { return sellPrice; }        // money units per food item
+    // The customers in line, head first.
+    int QueueLength() const { return static_cast<int>(customers.size()); }
+    CustomerController* QueuedCustomer(int index) const;
+
+    void DeclareFields(engine::FieldVisitor& fields) override;
+    void Validate(engine::ValidationContext& context) const override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+protected:
+    void UpdateStats() override;
+
+private:
+    void HandleCustomerSpawn();
+    void HandleFoodServing();
+    void AssignQueuePoint(CustomerController& customer, int index);
+    void CollectPayment();
+    // Adds `units` notes to the money pile. The hook the money piles connect to.
+    void PayIntoMoneyPile(int32_t units);
+    // A free seat for the head customer, or nullptr. The hook the seating connects to.
+    engine::Transform* CheckAvailableSeating(CustomerController& customer);
+    void UpdateQueuePositions();
+    CustomerController* firstCustomer() const;
+    // Customers are destroyed only after leaving the line, but a scene may remove one.
+    void DropGoneCustomers();
+
+    std::deque<engine::Ref<CustomerController>> customers;  // head first
+    float spawnInterval = 0.0f;
+    float serveInterval = 0.0f;
+    int32_t sellPrice = 0;
+    float spawnTimer = 0.0f;
+    float serveTimer = 0.0f;
+    bool warnedTemplate = false;  // said once, not every spawn
+    bool warnedQueue = false;
+};
+
+}  // namespace game
