@@ -64,23 +64,24 @@ protected:
     PlayerController* player = nullptr;
 };
 
-TEST_F(Restaurant01StationsTest, BurgerMachineThenCounterStackMakeFoodAPlayerCanDeliver) {
+TEST_F(Restaurant01StationsTest, CounterThenBurgerMachineMakeFoodAPlayerCanDeliver) {
     EXPECT_FALSE(Object("Kitchen/BurgerMachine").ActiveSelf());
-    EXPECT_FALSE(Object("CounterArea/FoodStack").ActiveSelf());
-    EXPECT_EQ(Buyer().ForSale(), Object("Kitchen/BurgerMachine").GetComponent<Unlockable>());
+    EXPECT_FALSE(Object("CounterArea/Counter").ActiveSelf());
+    EXPECT_EQ(Buyer().ForSale(), Object("CounterArea/Counter").GetComponent<Unlockable>());
     EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "75");
     EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 0%");
 
     BuyNext();
-    EXPECT_TRUE(Object("Kitchen/BurgerMachine").ActiveSelf());
+    EXPECT_TRUE(Object("CounterArea/Counter").ActiveSelf());
     EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "80");
-    EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 14.29%");
+    BuyNext();
+    EXPECT_TRUE(Object("Kitchen/BurgerMachine").ActiveSelf());
+    EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 28.57%");
     StepFrames(60 * 5);
     ObjectPile& pile = *Object("Kitchen/BurgerMachine/Pile").GetComponent<ObjectPile>();
     EXPECT_EQ(pile.Count(), 3) << "one burger every 1.5 s";
 
-    BuyNext();
-    ObjectStack& counter = *Object("CounterArea/FoodStack/Stack").GetComponent<ObjectStack>();
+    ObjectStack& counter = *Object("CounterArea/Counter/Stack").GetComponent<ObjectStack>();
     EXPECT_TRUE(counter.Owner().ActiveInHierarchy());
     StandAt(pile.GetTransform().Position(), 60);
     const int carried = player->Stack()->Count();
