@@ -145,6 +145,9 @@ engine::Routine MoneyPile::CollectMoney() {
         }
     }
     --runningCollections;
+    // Payments made while the pile was full went to the hidden count during the collection:
+    // credit them now, or they would wait for the next visit (or be lost with the scene).
+    CreditHidden();
 }
 
 void MoneyPile::OnDisable() {

@@ -155,6 +155,32 @@ TEST_F(MoneyPileTest, LeavingStopsTheCollectionAndComingBackOrAPaymentWhileWaiti
     EXPECT_EQ(Money(), 31) << "taken in the same call";
 }
 
+TEST_F(MoneyPileTest, MoneyPaidWhileAFullPileIsBeingCollectedIsCreditedWhenTheCollectionEnds) {
+    struct Case {
+        const char* ending;
+        bool leaves;  // the player walks off before the pile is empty
+    };
+    for (const Case c : {Case{"pile empty", false}, Case{"player leaves", true}}) {
+        SCOPED_TRACE(c.ending);
+        LoadPile();
+        pile->maxPile = 10;
+        Pay(10);
+        PlacePlayer(Vector3(0.0f));
+        ASSERT_EQ(pile->Count(), 8);
+        Pay(5);  // two fill the pile again, three go hidden while the collection runs
+        ASSERT_EQ(pile->HiddenMoney(), 3);
+        if (c.leaves) {
+            PlacePlayer(Away, 6);  // the collection notices at its next step, 0.03 s on
+        } else {
+            FramesUntil(0);
+            StepFrames(5, Frame);
+        }
+        EXPECT_FALSE(pile->IsCollectingMoney());
+        EXPECT_EQ(pile->HiddenMoney(), 0);
+        EXPECT_EQ(Money() + pile->Count(), 15) << "nothing vanishes";
+    }
+}
+
 TEST_F(MoneyPileTest, CollectingFliesNotesToThePlayerWithTheMoneySoundAndReturnsEveryNote) {
     LoadPile();
     PoolManager& pools = *PoolManager::Instance();
