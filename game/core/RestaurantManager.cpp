@@ -15,6 +15,7 @@
 #include "engine/tween/Tween.h"
 #include "game/carrying/ObjectPile.h"
 #include "game/carrying/ObjectStack.h"
+#include "game/carrying/TrashBin.h"
 #include "game/core/AudioManager.h"
 #include "game/core/SaveSystem.h"
 #include "game/stations/Unlockable.h"
@@ -403,6 +404,7 @@ void RestaurantManager::RegisterPilesAndStacks() {
                 break;
         }
     }
+    trashBin = engine::FindObjectOfType<game::TrashBin>(true);
     for (ObjectStack* stack : engine::FindObjectsOfType<ObjectStack>(true)) {
         if (stack->GetStackType() == StackType::Package) {
             packageStack = stack;
@@ -418,6 +420,10 @@ ObjectPile* RestaurantManager::PackagePile() const {
 
 ObjectStack* RestaurantManager::PackageStack() const {
     return packageStack.Get();
+}
+
+game::TrashBin* RestaurantManager::TrashBin() const {
+    return trashBin.Get();
 }
 
 // ---- Employees and leaving ------------------------------------------------------------------

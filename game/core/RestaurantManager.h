@@ -25,6 +25,7 @@ namespace game {
 
 class ObjectPile;
 class ObjectStack;
+class TrashBin;
 class Unlockable;
 
 class RestaurantManager : public engine::Behaviour {
@@ -101,6 +102,9 @@ public:
     const std::vector<engine::Ref<ObjectStack>>& FoodStacks() const { return foodStacks; }
     ObjectPile* PackagePile() const;
     ObjectStack* PackageStack() const;
+    // The first trash bin found on start, hidden ones included; nullptr when the scene has
+    // none or it is gone.
+    game::TrashBin* TrashBin() const;
 
     // The live record; empty only before Awake.
     RestaurantData& Data() { return *data; }
@@ -127,6 +131,7 @@ private:
     std::vector<engine::Ref<ObjectStack>> foodStacks;
     engine::Ref<ObjectPile> packagePile;
     engine::Ref<ObjectStack> packageStack;
+    engine::Ref<game::TrashBin> trashBin;
 };
 
 }  // namespace game
