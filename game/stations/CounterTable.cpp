@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "game/carrying/MoneyPile.h"
 #include "game/carrying/ObjectStack.h"
 #include "game/core/RestaurantManager.h"
 #include "game/people/CustomerController.h"
@@ -57,6 +58,8 @@ void CounterTable::Validate(engine::ValidationContext& context) const {
             "name the object customers walk to when they leave");
     require("customerTemplate", static_cast<bool>(customerTemplate),
             "name the customer template (one with a CustomerController)");
+    require("moneyPile", moneyPile.Get() != nullptr,
+            "name the MoneyPile the customers' payments are laid on");
     require("workingSpot", workingSpot.Get() != nullptr,
             "name the WorkingSpot the player stands on to serve");
     if (!context.HasError("foodStack")) {
@@ -229,9 +232,14 @@ void CounterTable::CollectPayment() {
 }
 
 void CounterTable::PayIntoMoneyPile(int32_t units) {
-    // TODO: money piles arrive on their own branch; once merged, `moneyPile` becomes a
-    // MoneyPile and this calls its AddMoney() once per unit, for the player to collect.
-    // Until then the payment goes straight into the balance.
+    if (MoneyPile* pile = moneyPile.Get()) {
+        for (int32_t unit = 0; unit < units; ++unit) {
+            pile->AddMoney();
+        }
+        return;
+    }
+    // Content checks name the pile; a counter built in code without one still pays, straight
+    // into the balance, rather than letting the money vanish.
     if (RestaurantManager* manager = RestaurantManager::Instance()) {
         manager->AdjustMoney(units);
     }

@@ -18,6 +18,8 @@ class Transform;
 
 namespace game {
 
+class MoneyPile;
+
 class CustomerController;
 class ObjectStack;
 class Waypoints;
@@ -37,9 +39,7 @@ public:
     engine::Ref<Waypoints> queuePoints;    // child 0 at the counter; MaxCustomers or more
     engine::TemplateRef customerTemplate;  // carries a CustomerController
     engine::Ref<ObjectStack> foodStack;    // the counter's Food stack
-    // Where payments appear. TODO: a MoneyPile (built on its own branch) belongs here; until
-    // it is merged, payments go straight into the balance (see PayIntoMoneyPile).
-    engine::ObjectRef moneyPile;
+    engine::Ref<MoneyPile> moneyPile;      // payments appear here as notes, one per unit
 
     // Derived from the level and the Profit upgrade
     float SpawnInterval() const { return spawnInterval; }  // seconds

@@ -51,7 +51,7 @@ protected:
             {"name": "Manager", "components": [{"type": "RestaurantManager",
                 "unlockables": ["Counter"], "foodOrderInfo": "Canvas/Bubble"}]},
             {"name": "Pool", "components": [{"type": "PoolManager", "pools": [
-                {"itemTemplate": "Food", "size": 20}, {"itemTemplate": "Money", "size": 4}]}]},
+                {"itemTemplate": "Food", "size": 20}, {"itemTemplate": "Money", "size": 20}]}]},
             {"name": "Floor", "position": [0, -0.1, 0],
              "components": [{"type": "NavWalkable", "size": [40, 0.2, 40]}]},
             {"name": "Player", "tag": "Player", "position": [30, 0, 30], "components": [
@@ -69,7 +69,7 @@ protected:
                 "workingSpot": "Counter/Spot", "worker": "Counter/Worker",
                 "spawnPoint": "Counter/Spawn", "despawnPoint": "Counter/Exit",
                 "queuePoints": "Counter/Queue", "customerTemplate": "Customer",
-                "foodStack": "Counter/Stack"}],
+                "foodStack": "Counter/Stack", "moneyPile": "Counter/Money"}],
              "children": [
                 {"name": "Stack", "position": [-5, 1, 5], "components": [
                     {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
@@ -79,6 +79,9 @@ protected:
                     {"type": "WorkingSpot", "indicatorImage": "Counter/Spot/Marker"}],
                  "children": [{"name": "Marker",
                                "components": [{"type": "MeshRenderer", "model": "Small"}]}]},
+                {"name": "Money", "position": [-5, 0, -5], "components": [
+                    {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
+                    {"type": "MoneyPile"}]},
                 {"name": "Worker", "active": false},
                 {"name": "Queue", "components": [{"type": "Waypoints"}], "children": [)" +
                                                      points + R"(]},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <string>
+#include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
 #include "tests/game/people/CounterFixture.h"
 
@@ -76,7 +77,10 @@ TEST_F(CounterTableTest, ServesOnlyWhileThePlayerStandsOnTheWorkingSpot) {
     StandOnSpot();
     ASSERT_TRUE(StepUntil([&] { return Counter().QueuedCustomer(0)->OrderCount() == 0; }, 120));
     EXPECT_EQ(Stack().Count(), 2);
-    EXPECT_EQ(RestaurantManager::Instance()->GetMoney(), before + 5);
+    // The payment lies on the money pile, one note per unit, until the player collects it.
+    const auto& pile = *Object("Counter/Money").GetComponent<game::MoneyPile>();
+    EXPECT_EQ(pile.Count() + pile.HiddenMoney(), 5);
+    EXPECT_EQ(RestaurantManager::Instance()->GetMoney(), before);
     EXPECT_EQ(BubbleText(), game::OrderInfo::NoSeatText);
 }
 
