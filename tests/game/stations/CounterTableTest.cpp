@@ -3,9 +3,9 @@
 // staffed, and the queue-length content rule.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
-#include <string>
 #include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
 #include "tests/game/people/CounterFixture.h"
