@@ -13,7 +13,8 @@ namespace game {
 
 namespace {
 
-constexpr float UpgradeWorth = 80.0f;
+// Above paying for purchases: only money they do not need is spent, and it takes no walk.
+constexpr float UpgradeWorth = 120.0f;
 // A tap's click runs at once; a frame between taps lets the panel show or hide.
 constexpr int FramesBetweenTaps = 1;
 
