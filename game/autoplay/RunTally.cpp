@@ -9,14 +9,16 @@ void RunTally::Observe(double gameSeconds) {
     }
     const RestaurantData& data = manager->Data();
     if (watched.Get() != manager) {
-        // A restaurant entered: its saved balance and purchases are where this run starts.
-        const bool first = watched.Get() == nullptr && purchaseTimes.empty() && moneyEarned == 0;
+        // A restaurant entered: its saved balance and purchases are where its tally starts, and
+        // one finished already counts as finished on entry.
+        finishedAt.reset();
+        if (data.IsUnlocked) {
+            finishedAt = enteredBefore ? gameSeconds : 0.0;
+        }
         watched = manager;
+        enteredBefore = true;
         lastMoney = data.Money;
         lastPurchases = data.UnlockCount;
-        if (data.IsUnlocked && first && !finishedAt) {
-            finishedAt = 0.0;
-        }
         return;
     }
     if (data.Money > lastMoney) {

@@ -21,8 +21,9 @@ public:
     int64_t MoneyEarned() const { return moneyEarned; }
     // Game seconds of each purchase made this run, in order.
     const std::vector<double>& PurchaseTimes() const { return purchaseTimes; }
-    // Game seconds at which the last purchase finished the restaurant: 0 when it was finished
-    // as the run began, empty while it is not.
+    // Game seconds at which the last purchase finished the restaurant the player is in: 0 when
+    // it was finished as the run began (the entry time for one entered later), empty while it
+    // is not.
     std::optional<double> FinishedAt() const { return finishedAt; }
     // TODO: counts nothing until the counter serves customers; count each order handed over
     // (and report money on piles and live customers) once those systems exist.
@@ -30,6 +31,7 @@ public:
 
 private:
     engine::Ref<RestaurantManager> watched;  // the restaurant the baseline below is of
+    bool enteredBefore = false;              // a restaurant was watched earlier in the run
     int64_t lastMoney = 0;
     int32_t lastPurchases = 0;
     int64_t moneyEarned = 0;
