@@ -1,5 +1,7 @@
 #include "game/autoplay/PayChore.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 
 namespace game {
