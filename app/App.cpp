@@ -13,12 +13,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenProjection.h"
 #include "engine/ui/Ui.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/RunTally.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
 
@@ -68,13 +71,53 @@ std::string EscapeJson(const std::string& text) {
     return escaped;
 }
 
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+// What is watched and who plays around every frame: the tally always, the bot with --autoplay.
+struct Play {
+    game::RunTally tally;
+    std::unique_ptr<game::AutoplayBot> bot;
+    bool windowed = false;
+
+    // Where a player's touches come in: before the frame reads its input.
+    void BeforeFrame() {
+        if (bot) {
+            bot->Step();
+            if (windowed) {
+                bot->ShowActivityLabel();
+            }
+        }
+    }
+    void AfterFrame() {
+        tally.Observe(engine::Time::Now());
+        if (bot) {
+            if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
+                std::cout << *line << std::endl;
+            }
+        }
+    }
+    PlayReport Report() const {
+        PlayReport report;
+        report.served = tally.Served();
+        report.moneyEarned = tally.MoneyEarned();
+        report.purchaseTimes = tally.PurchaseTimes();
+        report.stuck = bot ? bot->Stuck() : 0;
+        report.finishedAt = tally.FinishedAt();
+        return report;
+    }
+};
+
 // What a run did, for its report and its exit code.
 struct RunResult {
     int64_t frames = 0;
     bool screenshotWritten = true;  // also when none was asked for
 };
 
-RunResult RunHeadless(engine::Runtime& runtime, const Options& options) {
+RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& play) {
     int64_t frames = options.frames.value_or(DefaultHeadlessFrames);
     if (options.seconds) {
         frames = static_cast<int64_t>(std::ceil(*options.seconds / HeadlessFrameSeconds - 1e-9));
@@ -92,7 +135,9 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options) {
                 renderer.SetShadowFilter(engine::ShadowFilter::Soft);  // speed does not matter here
             }
         }
+        play.BeforeFrame();
         runtime.RunFrame(HeadlessFrameSeconds);
+        play.AfterFrame();
     }
     if (!options.screenshot.empty()) {
         if (!offscreen) {
@@ -112,7 +157,7 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options) {
     return {frames, true};
 }
 
-int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
+int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Play& play) {
     int64_t frames = 0;
     double last = engine::PlatformWindow::MonotonicSeconds();
     bool inBackground = false;
@@ -135,7 +180,9 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
         last = now;
         const engine::Vector2 size = window.WindowSize();
         engine::Ui::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        play.BeforeFrame();
         runtime.RunFrame(delta);
+        play.AfterFrame();
         window.Present();
         ++frames;
 
@@ -154,7 +201,8 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window) {
 
 }  // namespace
 
-std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport& saves) {
+std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport& saves,
+                            const PlayReport& play) {
     engine::Runtime& runtime = engine::Runtime::Current();
     std::string json = "{\"scene\":\"" + EscapeJson(runtime.ActiveScene().Name()) + "\"";
     json += ",\"buildIndex\":" + std::to_string(runtime.ActiveScene().BuildIndex());
@@ -170,6 +218,18 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
                 ",\"PlayerCapacity\":" + std::to_string(data.PlayerCapacity) +
                 ",\"Profit\":" + std::to_string(data.Profit) + "}";
     }
+    json += ",\"finishedAt\":" +
+            (play.finishedAt ? FormatSeconds(*play.finishedAt) : std::string("null"));
+    json += ",\"served\":" + std::to_string(play.served);
+    json += ",\"moneyEarned\":" + std::to_string(play.moneyEarned);
+    json += ",\"moneyOnPiles\":" + std::to_string(play.moneyOnPiles);
+    json += ",\"customers\":" + std::to_string(play.customers);
+    json += ",\"purchaseTimes\":[";
+    for (size_t index = 0; index < play.purchaseTimes.size(); ++index) {
+        json += (index > 0 ? "," : "") + FormatSeconds(play.purchaseTimes[index]);
+    }
+    json += "]";
+    json += ",\"stuck\":" + std::to_string(play.stuck);
     json += ",\"liveObjects\":" + std::to_string(runtime.LiveObjectCount());
     json += ",\"frames\":" + std::to_string(frames);
     json += ",\"saveFailures\":" + std::to_string(saves.failures);
@@ -225,9 +285,14 @@ int RunGame(const Options& options) {
         return 1;
     }
 
+    Play play;
+    play.windowed = !options.headless;
+    if (options.autoplay) {
+        play.bot = std::make_unique<game::AutoplayBot>();
+    }
     RunResult run;
     if (options.headless) {
-        run = RunHeadless(runtime, options);
+        run = RunHeadless(runtime, options, play);
     } else {
         std::unique_ptr<engine::PlatformWindow> window =
             engine::PlatformWindow::Open("Stack & Serve", options.width, options.height);
@@ -239,7 +304,7 @@ int RunGame(const Options& options) {
         engine::Renderer& renderer = runtime.GetService<engine::Renderer>();
         renderer.UseWindow(*window);
         renderer.SetStatsOverlayVisible(options.debug);
-        run.frames = RunWindowed(runtime, *window);
+        run.frames = RunWindowed(runtime, *window, play);
         if (!options.screenshot.empty()) {
             run.screenshotWritten =
                 runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
@@ -258,7 +323,7 @@ int RunGame(const Options& options) {
     if (options.reportJson) {
         const double wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        std::cout << BuildReportJson(run.frames, wallSeconds, saves) << std::endl;
+        std::cout << BuildReportJson(run.frames, wallSeconds, saves, play.Report()) << std::endl;
     }
     if (saves.finalSave == std::string_view("failed")) {
         engine::Log::Error(

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 
@@ -23,7 +25,19 @@ struct SaveReport {
     const char* finalSave = "none";  // the save on quitting: "ok", "failed", or "none" made
 };
 
+// What the run played, for the report.
+struct PlayReport {
+    int64_t served = 0;                 // customers served
+    int64_t moneyEarned = 0;            // rises of the balance since the run began
+    int64_t moneyOnPiles = 0;           // money lying on piles, not yet collected
+    int64_t customers = 0;              // customers in the restaurant at the end
+    std::vector<double> purchaseTimes;  // game seconds of each purchase this run
+    int stuck = 0;                      // walks that made no progress for 60 game seconds
+    std::optional<double> finishedAt;   // game seconds; 0: finished before the run began
+};
+
 // The run's report as one line of JSON.
-std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport& saves);
+std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport& saves,
+                            const PlayReport& play = {});
 
 }  // namespace app

@@ -37,6 +37,8 @@ std::string Usage() {
            "  --seed S            seed the game's random source (default 1)\n"
            "  --report json       print a JSON report as the last line of output\n"
            "  --debug             enable the debug cheats\n"
+           "  --autoplay          a bot plays (joystick and taps only), a progress line per game\n"
+           "                      minute; in the window it names what it is doing\n"
            "  --check-content     check every content file and each behaviour's rules, then exit\n"
            "  --screenshot FILE   write the last frame as a PNG (works headless, offscreen)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
@@ -60,6 +62,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             options.headless = true;
         } else if (flag == "--debug") {
             options.debug = true;
+        } else if (flag == "--autoplay") {
+            options.autoplay = true;
         } else if (flag == "--check-content") {
             options.checkContent = true;
         } else if (flag == "--help" || flag == "-h") {

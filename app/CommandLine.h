@@ -24,6 +24,7 @@ struct Options {
     bool debug = false;  // enables cheats such as the "DebugMoney" button
     bool help = false;
     bool checkContent = false;  // validate every scene and template, then exit
+    bool autoplay = false;      // a bot plays through the input layer, printing progress
     std::string screenshot;     // PNG of the last frame; empty: none
     int width = 540;            // window or screenshot size, pixels
     int height = 960;

@@ -20,6 +20,11 @@ bool Navigation::FindNearestPoint(Vector3 point, Vector3& nearest) const {
     return world->EnsureMesh() && world->FindNearest(point, ref, nearest);
 }
 
+bool Navigation::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners) const {
+    corners.clear();
+    return world->EnsureMesh() && world->FindPath(from, to, corners);
+}
+
 void Navigation::RequestRebuild() {
     world->RequestRebuild();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -25,6 +26,10 @@ public:
     // The point of the mesh nearest `point`, searching wider until something is found; false
     // when there is no mesh.
     bool FindNearestPoint(Vector3 point, Vector3& nearest) const;
+    // The corners of the shortest walk on the mesh from the point nearest `from` to the point
+    // nearest `to` that one walk can reach: the start first, the end last. False, with no
+    // corners, when there is no mesh or no path (logged).
+    bool FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners) const;
     // Builds the mesh again at the next step, for scenes put together in code after it was
     // built. Agents on the old mesh drop their paths.
     void RequestRebuild();

@@ -79,6 +79,8 @@ public:
     // Builds the mesh now if the active scene has none yet; true when it has one.
     bool EnsureMesh();
     bool FindNearest(Vector3 point, dtPolyRef& ref, Vector3& nearest) const;
+    // Navigation::FindPath's query (Navigation_query.cpp).
+    bool FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners) const;
 
     // Registry: components add themselves when created and leave when they die.
     void Register(NavAgent& agent);

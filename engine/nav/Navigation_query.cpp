@@ -51,6 +51,57 @@ bool NavWorld::FindNearest(Vector3 point, dtPolyRef& ref, Vector3& nearest) cons
     return false;
 }
 
+bool NavWorld::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners) const {
+    corners.clear();
+    dtPolyRef startRef = 0;
+    dtPolyRef endRef = 0;
+    Vector3 start;
+    Vector3 end;
+    if (!FindNearest(from, startRef, start) || !FindNearest(to, endRef, end)) {
+        return false;
+    }
+    // A goal no walk reaches is replaced by the nearest point of the start's own island.
+    if (const int island = IslandOf(startRef); IslandOf(endRef) != island) {
+        FindNearestOnIsland(island, to, endRef, end);
+    }
+    float startAt[3];
+    float endAt[3];
+    ToDetour(start, startAt);
+    ToDetour(end, endAt);
+    std::vector<dtPolyRef> polys(NavSettings::MaxPathPolys);
+    int polyCount = 0;
+    dtStatus status = query->findPath(startRef, endRef, startAt, endAt, &filter, polys.data(),
+                                      &polyCount, NavSettings::MaxPathPolys);
+    if (dtStatusFailed(status) || polyCount == 0) {
+        Log::Error("Navigation: no path could be found from " + std::to_string(from.x) + ", " +
+                   std::to_string(from.z) + " to " + std::to_string(to.x) + ", " +
+                   std::to_string(to.z) + ".");
+        return false;
+    }
+    if (polys[static_cast<size_t>(polyCount - 1)] != endRef) {
+        // A partial path (too long for the buffer) ends on its last polygon, not at the goal.
+        float clamped[3];
+        if (dtStatusSucceed(query->closestPointOnPoly(polys[static_cast<size_t>(polyCount - 1)],
+                                                      endAt, clamped, nullptr))) {
+            dtVcopy(endAt, clamped);
+        }
+    }
+    std::vector<float> straight(static_cast<size_t>(NavSettings::MaxPathPolys) * 3);
+    int cornerCount = 0;
+    status = query->findStraightPath(startAt, endAt, polys.data(), polyCount, straight.data(),
+                                     nullptr, nullptr, &cornerCount, NavSettings::MaxPathPolys);
+    if (dtStatusFailed(status) || cornerCount == 0) {
+        Log::Error("Navigation: the straight path from " + std::to_string(from.x) + ", " +
+                   std::to_string(from.z) + " could not be made.");
+        return false;
+    }
+    corners.reserve(static_cast<size_t>(cornerCount));
+    for (int corner = 0; corner < cornerCount; ++corner) {
+        corners.push_back(FromDetour(&straight[static_cast<size_t>(corner) * 3]));
+    }
+    return true;
+}
+
 int NavWorld::IslandOf(dtPolyRef ref) const {
     if (ref == 0 || !mesh) {
         return -1;

@@ -16,6 +16,9 @@ TEST(CommandLine, RefusesUnknownAndMalformedFlags) {
     const Case cases[] = {
         {{"--headless", "--frames", "10", "--scene", "1", "--seed", "7", "--report", "json"}, ""},
         {{"--headless", "--seconds", "2.5"}, ""},
+        {{"--headless", "--autoplay", "--seconds", "600"}, ""},
+        {{"--autoplay"}, ""},  // the window, with the bot playing
+        {{"--autoplay", "--frames", "10"}, "need --headless"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--frames", "10"}, "need --headless"},
         {{"--headless", "--frames"}, "--frames needs"},

@@ -1,0 +1,32 @@
+// Pays for the next purchase: walks onto the pay point and stands there until the purchase is
+// bought or the balance runs out.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "game/autoplay/Chore.h"
+#include "game/stations/Unlockable.h"
+#include "game/stations/UnlockableBuyer.h"
+
+namespace game {
+
+class PayChore final : public Chore {
+public:
+    std::string_view Name() const override { return "pay for the next purchase"; }
+    // Well worth it when the balance covers what is left to pay; a little when it covers part.
+    float Worth(const ChoreContext& context) const override;
+    void Begin(const ChoreContext& context) override;
+    bool Goal(const ChoreContext& context, engine::Vector3& goal) const override;
+    bool IsThere(const ChoreContext& context) const override;
+    ChoreState Work(ChoreContext& context) override;
+
+    // The pay point with a purchase for sale, shown; nullptr when nothing is for sale.
+    static UnlockableBuyer* OpenPayPoint(const RestaurantManager& manager);
+    // What is still to pay for the purchase for sale; 0 when nothing is for sale.
+    static int64_t RemainingPrice(const RestaurantManager& manager);
+
+private:
+    engine::Ref<UnlockableBuyer> buyer;
+    engine::Ref<Unlockable> forSale;  // the purchase being paid for
+};
+
+}  // namespace game

@@ -1,0 +1,138 @@
+// Headless autoplay of the shipped first restaurant: from a fresh save the bot buys what the
+// balance allows, stocks the counter and spends spare money on upgrades through the panel, all
+// by joystick and taps; a walk that cannot progress counts as stuck; a run repeats exactly.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "app/App.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/ui/Ui.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/RunTally.h"
+#include "game/carrying/ObjectStack.h"
+#include "game/core/RestaurantManager.h"
+#include "game/player/PlayerController.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+class AutoplayTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine::Ui::SetScreenSize(540, 960);
+        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
+        ASSERT_TRUE(shipped->LoadBuildList());
+        runtime->SetSceneSource(shipped.get());
+        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        StepFrames(1);
+        manager = game::RestaurantManager::Instance();
+        ASSERT_NE(manager, nullptr);
+    }
+    // The app's order: the bot's finger before each frame, the tally after.
+    void Play(double seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+            bot.Step();
+            StepFrames(1);
+            tally.Observe(engine::Time::Now());
+        }
+    }
+    engine::SceneObject* Find(const std::string& path) {
+        return runtime->ActiveScene().FindByPath(path);
+    }
+    std::unique_ptr<engine::ContentLibrary> shipped;
+    game::RestaurantManager* manager = nullptr;
+    game::AutoplayBot bot;
+    game::RunTally tally;
+};
+
+TEST_F(AutoplayTest, FromAFreshSaveItBuysWhatTheBalanceAllowsAndStocksTheCounter) {
+    Play(120.0);
+    const auto purchases = static_cast<size_t>(manager->unlockCount());
+    EXPECT_GE(purchases, 3u);
+    const bool balanceSpent =
+        manager->Data().IsUnlocked || manager->GetMoney() < manager->UnlockPrice();
+    EXPECT_TRUE(balanceSpent) << "money " << manager->GetMoney() << " left unspent";
+    EXPECT_EQ(tally.PurchaseTimes().size(), purchases);
+    EXPECT_EQ(bot.Stuck(), 0);
+
+    const game::ObjectStack* counter =
+        Find("CounterArea/FoodStack/Stack")->GetComponent<game::ObjectStack>();
+    EXPECT_GT(counter->Count(), 0) << "food was fetched and delivered";
+    EXPECT_FALSE(Find("Canvas/UpgradePanel")->ActiveSelf()) << "a panel it opened is closed";
+}
+
+TEST_F(AutoplayTest, WithMoneyToSpareItBuysUpgradesThroughThePanelAndClosesIt) {
+    for (int grant = 0; grant < 10; ++grant) {
+        manager->AdjustMoney(100'000);
+    }
+    Play(20.0);
+    EXPECT_GE(manager->GetUpgradeLevel(game::Upgrade::PlayerCapacity), 1);
+    EXPECT_GE(manager->GetUpgradeLevel(game::Upgrade::PlayerSpeed), 1);
+    EXPECT_GE(manager->GetUpgradeLevel(game::Upgrade::Profit), 1);
+    EXPECT_EQ(manager->GetUpgradeLevel(game::Upgrade::EmployeeAmount), 0) << "not on this panel";
+    EXPECT_FALSE(Find("Canvas/UpgradePanel")->ActiveSelf());
+    EXPECT_GE(manager->unlockCount(), 3) << "and it still pays for purchases";
+}
+
+TEST_F(AutoplayTest, AWalkThatMakesNoProgressForAMinuteCountsAsStuck) {
+    game::PlayerController::instance()->flag = true;  // the player ignores every push
+    engine::LogCapture log;
+    Play(50.0);
+    EXPECT_EQ(bot.Stuck(), 0) << "not yet a minute";
+    Play(20.0);
+    EXPECT_EQ(bot.Stuck(), 1);
+    EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "made no progress"), 1);
+}
+
+// Runs the game in this process with autoplay; returns the report line without its wall time.
+std::string AutoplayReport(uint64_t seed, const testing_support::TempDir& data,
+                           std::string& progress) {
+    app::Options options;
+    options.headless = true;
+    options.autoplay = true;
+    options.seconds = 130.0;
+    options.seed = seed;
+    options.dataDir = data.Path();
+    options.reportJson = true;
+    std::ostringstream captured;
+    std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
+    const int code = app::RunGame(options);
+    std::cout.rdbuf(previous);
+    engine::DataFolder::Unlock();
+    EXPECT_EQ(code, 0);
+    const std::string output = captured.str();
+    const size_t lastLine = output.rfind('\n', output.size() >= 2 ? output.size() - 2 : 0);
+    progress = output.substr(0, lastLine == std::string::npos ? 0 : lastLine);
+    const std::string report = lastLine == std::string::npos ? output : output.substr(lastLine);
+    return std::regex_replace(report, std::regex("\"elapsedWallSeconds\":[0-9.]+"), "");
+}
+
+TEST(AutoplayRun, TheSameSeedGivesTheSameReportAndAProgressLineEachMinute) {
+    std::string firstProgress;
+    std::string secondProgress;
+    testing_support::TempDir firstData;
+    testing_support::TempDir secondData;
+    const std::string first = AutoplayReport(7, firstData, firstProgress);
+    const std::string second = AutoplayReport(7, secondData, secondProgress);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstProgress, secondProgress);
+    for (const char* field :
+         {"\"served\":0", "\"moneyEarned\":0", "\"moneyOnPiles\":0", "\"customers\":0",
+          "\"purchaseTimes\":[", "\"stuck\":0", "\"finished\":", "\"finishedAt\":"}) {
+        EXPECT_NE(first.find(field), std::string::npos) << field << " in " << first;
+    }
+    EXPECT_NE(firstProgress.find("autoplay 1:00 money "), std::string::npos) << firstProgress;
+    EXPECT_NE(firstProgress.find("autoplay 2:00 money "), std::string::npos) << firstProgress;
+    EXPECT_EQ(firstProgress.find("autoplay 3:00"), std::string::npos) << firstProgress;
+}
+
+}  // namespace

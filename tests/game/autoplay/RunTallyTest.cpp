@@ -1,0 +1,67 @@
+// The run's tally: only rises of the balance count as earned, each purchase gets its time, and
+// finishing is noted once.
+#include <gtest/gtest.h>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Time.h"
+#include "game/autoplay/RunTally.h"
+#include "game/core/RestaurantManager.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+class RunTallyTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
+        ASSERT_TRUE(shipped->LoadBuildList());
+        runtime->SetSceneSource(shipped.get());
+        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        StepFrames(1);
+        manager = game::RestaurantManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        tally.Observe(engine::Time::Now());
+    }
+    void Frame() {
+        StepFrames(1);
+        tally.Observe(engine::Time::Now());
+    }
+    std::unique_ptr<engine::ContentLibrary> shipped;
+    game::RestaurantManager* manager = nullptr;
+    game::RunTally tally;
+};
+
+TEST_F(RunTallyTest, CountsRisesOfTheBalancePurchasesAndTheFinishOnce) {
+    manager->AdjustMoney(120);
+    Frame();
+    manager->AdjustMoney(-500);  // a payment is not money lost from the earnings
+    Frame();
+    manager->AdjustMoney(30);
+    Frame();
+    EXPECT_EQ(tally.MoneyEarned(), 150);
+
+    manager->Data().UnlockCount += 2;  // two purchases in one frame
+    Frame();
+    ASSERT_EQ(tally.PurchaseTimes().size(), 2u);
+    EXPECT_DOUBLE_EQ(tally.PurchaseTimes()[0], engine::Time::Now());
+    EXPECT_FALSE(tally.FinishedAt().has_value());
+
+    manager->Data().IsUnlocked = true;
+    Frame();
+    const double finished = engine::Time::Now();
+    Frame();
+    EXPECT_DOUBLE_EQ(tally.FinishedAt().value_or(-1.0), finished);
+}
+
+TEST_F(RunTallyTest, ARestaurantFinishedBeforeTheRunIsFinishedAtZero) {
+    game::RunTally fresh;
+    manager->Data().IsUnlocked = true;
+    fresh.Observe(engine::Time::Now());
+    Frame();
+    fresh.Observe(engine::Time::Now());
+    EXPECT_DOUBLE_EQ(fresh.FinishedAt().value_or(-1.0), 0.0);
+    EXPECT_TRUE(fresh.PurchaseTimes().empty());
+}
+
+}  // namespace
