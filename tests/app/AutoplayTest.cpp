@@ -64,8 +64,10 @@ TEST_F(AutoplayTest, FromAFreshSaveItBuysWhatTheBalanceAllowsAndStocksTheCounter
     EXPECT_EQ(tally.PurchaseTimes().size(), purchases);
     EXPECT_EQ(bot.Stuck(), 0);
 
-    const game::ObjectStack* counter =
-        Find("CounterArea/FoodStack/Stack")->GetComponent<game::ObjectStack>();
+    const engine::SceneObject* counterStack = Find("CounterArea/Counter/Stack");
+    ASSERT_NE(counterStack, nullptr);
+    const game::ObjectStack* counter = counterStack->GetComponent<game::ObjectStack>();
+    ASSERT_NE(counter, nullptr);
     EXPECT_GT(counter->Count(), 0) << "food was fetched and delivered";
     EXPECT_FALSE(Find("Canvas/UpgradePanel")->ActiveSelf()) << "a panel it opened is closed";
 }
