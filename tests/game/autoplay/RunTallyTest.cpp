@@ -1,10 +1,11 @@
 // The run's tally: only rises of the balance count as earned, each purchase gets its time, and
-// finishing is noted once.
+// finishing is noted once, and the money on piles counts what is hidden too.
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Time.h"
 #include "game/autoplay/RunTally.h"
+#include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
 #include "tests/support/EngineFixture.h"
 
@@ -52,6 +53,20 @@ TEST_F(RunTallyTest, CountsRisesOfTheBalancePurchasesAndTheFinishOnce) {
     const double finished = engine::Time::Now();
     Frame();
     EXPECT_DOUBLE_EQ(tally.FinishedAt().value_or(-1.0), finished);
+}
+
+TEST_F(RunTallyTest, MoneyOnPilesCountsShownNotesAndHiddenMoneyOfEveryPile) {
+    game::MoneyPile* pile = runtime->ActiveScene()
+                                .FindByPath("CounterArea/Counter/MoneyPile")
+                                ->GetComponent<game::MoneyPile>();
+    ASSERT_NE(pile, nullptr);
+    pile->Owner().SetActive(true);  // the counter is not bought yet: shown or not, it counts
+    for (int note = 0; note < pile->maxPile + 10; ++note) {
+        pile->AddMoney();
+    }
+    Frame();
+    EXPECT_EQ(pile->HiddenMoney(), 10);
+    EXPECT_EQ(tally.MoneyOnPiles(), pile->maxPile + 10);
 }
 
 TEST_F(RunTallyTest, ARestaurantFinishedBeforeTheRunIsFinishedAtZero) {
