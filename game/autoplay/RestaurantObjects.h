@@ -17,7 +17,7 @@ public:
     // Those of `manager`'s restaurant, in creation order; entries read empty once destroyed.
     const std::vector<engine::Ref<T>>& Of(const RestaurantManager& manager) const {
         if (foundFor.Get() != &manager) {
-            foundFor = const_cast<RestaurantManager*>(&manager);
+            foundFor = &manager;
             found.clear();
             for (T* object : engine::FindObjectsOfType<T>(true)) {
                 found.emplace_back(object);
@@ -28,7 +28,7 @@ public:
 
 private:
     // Found on demand from const looks, hence mutable.
-    mutable engine::Ref<RestaurantManager> foundFor;
+    mutable engine::Ref<const RestaurantManager> foundFor;
     mutable std::vector<engine::Ref<T>> found;
 };
 
