@@ -104,6 +104,8 @@ struct Play {
         PlayReport report;
         report.served = tally.Served();
         report.moneyEarned = tally.MoneyEarned();
+        report.moneyOnPiles = tally.MoneyOnPiles();
+        report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
         report.stuck = bot ? bot->Stuck() : 0;
         report.finishedAt = tally.FinishedAt();

@@ -11,9 +11,13 @@
 #include "engine/nav/Navigation.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
+#include "game/autoplay/BinTrashChore.h"
+#include "game/autoplay/CollectMoneyChore.h"
 #include "game/autoplay/DeliverFoodChore.h"
 #include "game/autoplay/FetchFoodChore.h"
+#include "game/autoplay/FetchTrashChore.h"
 #include "game/autoplay/PayChore.h"
+#include "game/autoplay/ServeChore.h"
 #include "game/autoplay/UpgradeChore.h"
 
 namespace game {
@@ -37,7 +41,11 @@ constexpr float GoalMoved = 0.3f;
 AutoplayBot::AutoplayBot() {
     chores.push_back({std::make_unique<PayChore>()});
     chores.push_back({std::make_unique<UpgradeChore>()});
+    chores.push_back({std::make_unique<CollectMoneyChore>()});
+    chores.push_back({std::make_unique<ServeChore>()});
+    chores.push_back({std::make_unique<BinTrashChore>()});
     chores.push_back({std::make_unique<DeliverFoodChore>()});
+    chores.push_back({std::make_unique<FetchTrashChore>()});
     chores.push_back({std::make_unique<FetchFoodChore>()});
 }
 
@@ -60,10 +68,12 @@ void AutoplayBot::Step() {
         GiveUp("it took longer than " + std::to_string(static_cast<int>(ChoreTimeLimit)) + " s",
                context.now);
     }
-    if (current != nullptr && !arrived && context.now >= nextWorthCheckAt) {
+    if (current != nullptr && context.now >= nextWorthCheckAt) {
         nextWorthCheckAt = context.now + WorthCheckSeconds;
-        if (current->chore->Worth(context) <= 0.0f) {
+        if (!arrived && current->chore->Worth(context) <= 0.0f) {
             Finish();  // no longer worth the walk
+        } else if (arrived && current->chore->YieldsToBetter() && BetterThanCurrent(context)) {
+            Finish();  // the choice below takes the better one
         }
     }
     if (current == nullptr) {
@@ -109,6 +119,14 @@ void AutoplayBot::Choose(ChoreContext& context) {
     if (best != nullptr) {
         Begin(*best, context);
     }
+}
+
+bool AutoplayBot::BetterThanCurrent(const ChoreContext& context) const {
+    const float worth = current->chore->Worth(context);
+    return std::any_of(chores.begin(), chores.end(), [&](const Slot& slot) {
+        return &slot != current && context.now >= slot.cooldownUntil &&
+               slot.chore->Worth(context) > worth;
+    });
 }
 
 void AutoplayBot::Begin(Slot& slot, ChoreContext& context) {

@@ -62,6 +62,8 @@ private:
     };
 
     void Choose(ChoreContext& context);
+    // Another chore, not cooling down, is worth more now than the current one.
+    bool BetterThanCurrent(const ChoreContext& context) const;
     void Begin(Slot& slot, ChoreContext& context);
     void GiveUp(const std::string& why, double now);
     void Finish();

@@ -1,7 +1,6 @@
 // One job the bot can do in the restaurant: whether it is worth doing now, where to walk for
 // it, and what to do once there. A chore decides from the game's public read-only state and
-// acts only through the bot's finger. New jobs (serving, tables, the bin, money piles) are
-// more chores of the same shape.
+// acts only through the bot's finger.
 #pragma once
 
 #include <string_view>
@@ -39,6 +38,9 @@ public:
     virtual bool IsThere(const ChoreContext& context) const = 0;
     // Once there, every frame, with the joystick let go unless it steers itself.
     virtual ChoreState Work(ChoreContext& context) = 0;
+    // Work that only waits (standing at the counter) gives way, once there, to a chore worth
+    // more than it is; other chores are finished first.
+    virtual bool YieldsToBetter() const { return false; }
 };
 
 }  // namespace game

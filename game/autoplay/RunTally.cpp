@@ -1,5 +1,9 @@
 #include "game/autoplay/RunTally.h"
 
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+
 namespace game {
 
 void RunTally::Observe(double gameSeconds) {
@@ -9,16 +13,7 @@ void RunTally::Observe(double gameSeconds) {
     }
     const RestaurantData& data = manager->Data();
     if (watched.Get() != manager) {
-        // A restaurant entered: its saved balance and purchases are where its tally starts, and
-        // one finished already counts as finished on entry.
-        finishedAt.reset();
-        if (data.IsUnlocked) {
-            finishedAt = enteredBefore ? gameSeconds : 0.0;
-        }
-        watched = manager;
-        enteredBefore = true;
-        lastMoney = data.Money;
-        lastPurchases = data.UnlockCount;
+        Enter(*manager, gameSeconds);
         return;
     }
     if (data.Money > lastMoney) {
@@ -32,6 +27,77 @@ void RunTally::Observe(double gameSeconds) {
     if (data.IsUnlocked && !finishedAt) {
         finishedAt = gameSeconds;
     }
+    WatchCustomers();
+}
+
+void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
+    // Its saved balance and purchases are where its tally starts, and one finished already
+    // counts as finished on entry.
+    const RestaurantData& data = manager.Data();
+    finishedAt.reset();
+    if (data.IsUnlocked) {
+        finishedAt = enteredBefore ? gameSeconds : 0.0;
+    }
+    watched = &manager;
+    enteredBefore = true;
+    lastMoney = data.Money;
+    lastPurchases = data.UnlockCount;
+    counters.clear();
+    for (CounterTable* counter : engine::FindObjectsOfType<CounterTable>(true)) {
+        counters.emplace_back(counter);
+    }
+    moneyPiles.clear();
+    for (MoneyPile* pile : engine::FindObjectsOfType<MoneyPile>(true)) {
+        moneyPiles.emplace_back(pile);
+    }
+    customers.clear();
+    WatchCustomers();
+}
+
+void RunTally::WatchCustomers() {
+    std::erase_if(customers, [](const Watched& entry) { return entry.customer.Get() == nullptr; });
+    for (const engine::Ref<CounterTable>& counter : counters) {
+        if (counter.Get() == nullptr) {
+            continue;
+        }
+        for (int index = 0; index < counter->QueueLength(); ++index) {
+            CustomerController* customer = counter->QueuedCustomer(index);
+            if (customer == nullptr) {
+                continue;
+            }
+            const engine::Ref<CustomerController> ref(customer);
+            const bool known =
+                std::any_of(customers.begin(), customers.end(),
+                            [&ref](const Watched& entry) { return entry.customer == ref; });
+            if (!known) {
+                customers.push_back({ref});
+            }
+        }
+    }
+    // Checked after the lines: the last item and the walk to a seat can come in one frame,
+    // so one served and gone from its line is still seen complete here.
+    for (Watched& entry : customers) {
+        const CustomerController& customer = *entry.customer;
+        if (!entry.served && customer.HasOrder() && customer.OrderCount() <= 0) {
+            entry.served = true;
+            ++served;
+        }
+    }
+}
+
+int64_t RunTally::Customers() const {
+    return std::count_if(customers.begin(), customers.end(),
+                         [](const Watched& entry) { return entry.customer.Get() != nullptr; });
+}
+
+int64_t RunTally::MoneyOnPiles() const {
+    int64_t money = 0;
+    for (const engine::Ref<MoneyPile>& pile : moneyPiles) {
+        if (pile.Get() != nullptr) {
+            money += pile->Count() + pile->HiddenMoney();
+        }
+    }
+    return money;
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // What a run achieved, watched from the restaurant's public state after every frame: money
-// that came into the balance, when each purchase was made, and when the last one finished
-// the restaurant. The headless report and the bot's progress lines read it.
+// that came into the balance, when each purchase was made, when the last one finished the
+// restaurant, the customers served and those still about, and the money lying on piles. The
+// headless report and the bot's progress lines read it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
+#include "game/people/CustomerController.h"
+#include "game/stations/CounterTable.h"
 
 namespace game {
 
@@ -25,11 +29,22 @@ public:
     // it was finished as the run began (the entry time for one entered later), empty while it
     // is not.
     std::optional<double> FinishedAt() const { return finishedAt; }
-    // TODO: counts nothing until the counter serves customers; count each order handed over
-    // (and report money on piles and live customers) once those systems exist.
-    int64_t Served() const { return 0; }
+    // Customers whose whole order a counter handed over this run, each counted once.
+    int64_t Served() const { return served; }
+    // Customers alive in the restaurant now: queuing, walking to a seat, eating or leaving.
+    int64_t Customers() const;
+    // Money lying on the restaurant's money piles now, shown notes and hidden money.
+    int64_t MoneyOnPiles() const;
 
 private:
+    struct Watched {
+        engine::Ref<CustomerController> customer;
+        bool served = false;  // counted already
+    };
+
+    void Enter(RestaurantManager& manager, double gameSeconds);
+    void WatchCustomers();
+
     engine::Ref<RestaurantManager> watched;  // the restaurant the baseline below is of
     bool enteredBefore = false;              // a restaurant was watched earlier in the run
     int64_t lastMoney = 0;
@@ -37,6 +52,13 @@ private:
     int64_t moneyEarned = 0;
     std::vector<double> purchaseTimes;
     std::optional<double> finishedAt;
+
+    // Every customer joins a counter's line the frame it appears, so watching the lines finds
+    // them all; one stays watched until it is gone.
+    std::vector<engine::Ref<CounterTable>> counters;  // found on entry, hidden ones included
+    std::vector<engine::Ref<MoneyPile>> moneyPiles;   // found on entry, hidden ones included
+    std::vector<Watched> customers;
+    int64_t served = 0;
 };
 
 }  // namespace game

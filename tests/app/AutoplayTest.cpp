@@ -1,6 +1,7 @@
 // Headless autoplay of the shipped first restaurant: from a fresh save the bot buys what the
 // balance allows, stocks the counter and spends spare money on upgrades through the panel, all
-// by joystick and taps; a walk that cannot progress counts as stuck; a run repeats exactly.
+// by joystick and taps; it serves at the counter, giving way to money worth more, and collects
+// the payments; a walk that cannot progress counts as stuck; a run repeats exactly.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -16,10 +17,13 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/ui/Ui.h"
 #include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/CollectMoneyChore.h"
 #include "game/autoplay/RunTally.h"
+#include "game/autoplay/ServeChore.h"
 #include "game/carrying/ObjectStack.h"
 #include "game/core/RestaurantManager.h"
 #include "game/player/PlayerController.h"
+#include "game/stations/CounterTable.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -38,11 +42,14 @@ protected:
         ASSERT_NE(manager, nullptr);
     }
     // The app's order: the bot's finger before each frame, the tally after.
+    void PlayFrame() {
+        bot.Step();
+        StepFrames(1);
+        tally.Observe(engine::Time::Now());
+    }
     void Play(double seconds) {
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
-            bot.Step();
-            StepFrames(1);
-            tally.Observe(engine::Time::Now());
+            PlayFrame();
         }
     }
     engine::SceneObject* Find(const std::string& path) {
@@ -70,6 +77,38 @@ TEST_F(AutoplayTest, FromAFreshSaveItBuysWhatTheBalanceAllowsAndStocksTheCounter
     ASSERT_NE(counter, nullptr);
     EXPECT_GT(counter->Count(), 0) << "food was fetched and delivered";
     EXPECT_FALSE(Find("Canvas/UpgradePanel")->ActiveSelf()) << "a panel it opened is closed";
+}
+
+TEST_F(AutoplayTest, FromAFreshSaveItServesCustomersAndCollectsWhatTheyPay) {
+    Play(90.0);
+    EXPECT_GT(tally.Served(), 0);
+    EXPECT_GT(tally.MoneyEarned(), 0) << "the counter's notes reached the balance";
+    EXPECT_EQ(tally.MoneyOnPiles(), 0) << "nothing left lying once there is nothing else to do";
+    EXPECT_GT(tally.Customers(), 0);
+    EXPECT_EQ(bot.Stuck(), 0);
+}
+
+TEST_F(AutoplayTest, AtTheCounterItGivesWayToMoneyWorthMoreWhileItCouldStillServe) {
+    const game::CounterTable* counter =
+        Find("CounterArea/Counter")->GetComponent<game::CounterTable>();
+    ASSERT_NE(counter, nullptr);
+    bool serving = false;
+    for (int frame = 0; frame < 60 * 60 && !serving; ++frame) {
+        PlayFrame();
+        serving = bot.Activity() == "serve at the counter" && counter->workingSpot->HasWorker() &&
+                  game::ServeChore::CanServe(*counter);
+    }
+    ASSERT_TRUE(serving) << "it never stood at the counter to serve";
+    for (int note = 0; note < game::CollectMoneyChore::PlentyOfMoney; ++note) {
+        counter->moneyPile->AddMoney();
+    }
+    bool couldServe = true;
+    for (int frame = 0; frame < 60 && bot.Activity() == "serve at the counter"; ++frame) {
+        couldServe = game::ServeChore::CanServe(*counter);
+        PlayFrame();
+    }
+    EXPECT_EQ(bot.Activity(), "collect money");
+    EXPECT_TRUE(couldServe) << "it left only once nothing could be served";
 }
 
 TEST_F(AutoplayTest, WithMoneyToSpareItBuysUpgradesThroughThePanelAndClosesIt) {
@@ -127,10 +166,10 @@ TEST(AutoplayRun, TheSameSeedGivesTheSameReportAndAProgressLineEachMinute) {
     const std::string second = AutoplayReport(7, secondData, secondProgress);
     EXPECT_EQ(first, second);
     EXPECT_EQ(firstProgress, secondProgress);
-    for (const char* field :
-         {"\"served\":0", "\"moneyEarned\":0", "\"moneyOnPiles\":0", "\"customers\":0",
-          "\"purchaseTimes\":[", "\"stuck\":0", "\"finished\":", "\"finishedAt\":"}) {
-        EXPECT_NE(first.find(field), std::string::npos) << field << " in " << first;
+    for (const char* field : {"\"served\":[1-9]", "\"moneyEarned\":[1-9]", "\"moneyOnPiles\":[0-9]",
+                              "\"customers\":[1-9]", "\"purchaseTimes\":\\[", "\"stuck\":0,",
+                              "\"finished\":", "\"finishedAt\":"}) {
+        EXPECT_TRUE(std::regex_search(first, std::regex(field))) << field << " in " << first;
     }
     EXPECT_NE(firstProgress.find("autoplay 1:00 money "), std::string::npos) << firstProgress;
     EXPECT_NE(firstProgress.find("autoplay 2:00 money "), std::string::npos) << firstProgress;

@@ -1,14 +1,24 @@
 // The run's tally: only rises of the balance count as earned, each purchase gets its time, and
-// finishing is noted once.
+// finishing is noted once, a customer served counts once, and the money on piles counts what
+// is hidden too.
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Time.h"
 #include "game/autoplay/RunTally.h"
+#include "game/carrying/MoneyPile.h"
+#include "game/carrying/ObjectStack.h"
+#include "game/core/PoolManager.h"
 #include "game/core/RestaurantManager.h"
+#include "game/people/CustomerController.h"
+#include "game/player/PlayerController.h"
+#include "game/stations/CounterTable.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
+
+// Food enough for any order: the customers' maxOrder.
+constexpr int LargestOrder = 5;
 
 class RunTallyTest : public testing_support::EngineFixture {
 protected:
@@ -52,6 +62,48 @@ TEST_F(RunTallyTest, CountsRisesOfTheBalancePurchasesAndTheFinishOnce) {
     const double finished = engine::Time::Now();
     Frame();
     EXPECT_DOUBLE_EQ(tally.FinishedAt().value_or(-1.0), finished);
+}
+
+TEST_F(RunTallyTest, ACustomerWhoseOrderIsCompleteIsServedOnceWhileItWaitsAtTheHead) {
+    manager->BuyUnlockable();  // the counter first
+    const engine::Scene& scene = runtime->ActiveScene();
+    game::CounterTable& counter =
+        *scene.FindByPath("CounterArea/Counter")->GetComponent<game::CounterTable>();
+    ASSERT_EQ(counter.UnlockLevel(), 1);
+    for (int item = 0; item < LargestOrder; ++item) {
+        counter.foodStack->AddToStack(*game::PoolManager::Instance()->SpawnObject("Food"));
+    }
+    game::PlayerController& player = *game::PlayerController::instance();
+    player.flag = true;  // stays on the spot
+    player.GetTransform().SetPosition(counter.workingSpot->GetTransform().Position());
+    const game::CustomerController* first = nullptr;
+    for (int frame = 0; frame < 60 * 60 && tally.Served() == 0; ++frame) {
+        Frame();
+        first = first != nullptr ? first : counter.QueuedCustomer(0);
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(tally.Served(), 1);
+    EXPECT_EQ(first->OrderCount(), 0);
+    for (int frame = 0; frame < 60 * 10; ++frame) {
+        Frame();  // no table yet: it stays at the head with its order complete
+    }
+    EXPECT_EQ(tally.Served(), 1);
+    EXPECT_EQ(tally.Customers(), counter.QueueLength());
+    EXPECT_GT(tally.Customers(), 1);
+}
+
+TEST_F(RunTallyTest, MoneyOnPilesCountsShownNotesAndHiddenMoneyOfEveryPile) {
+    game::MoneyPile* pile = runtime->ActiveScene()
+                                .FindByPath("CounterArea/Counter/MoneyPile")
+                                ->GetComponent<game::MoneyPile>();
+    ASSERT_NE(pile, nullptr);
+    pile->Owner().SetActive(true);  // the counter is not bought yet: shown or not, it counts
+    for (int note = 0; note < pile->maxPile + 10; ++note) {
+        pile->AddMoney();
+    }
+    Frame();
+    EXPECT_EQ(pile->HiddenMoney(), 10);
+    EXPECT_EQ(tally.MoneyOnPiles(), pile->maxPile + 10);
 }
 
 TEST_F(RunTallyTest, ARestaurantFinishedBeforeTheRunIsFinishedAtZero) {
