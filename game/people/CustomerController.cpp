@@ -6,6 +6,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Validation.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -17,6 +18,7 @@
 #include "game/core/PoolManager.h"
 #include "game/core/RestaurantManager.h"
 #include "game/people/OrderInfo.h"
+#include "game/stations/Seating.h"
 #include "game/zones/Door.h"
 
 namespace game {
@@ -230,10 +232,14 @@ engine::Routine CustomerController::WalkToSeat(engine::ObjectRef seat) {
 }
 
 void CustomerController::PutFoodOnTable(engine::SceneObject& seat, engine::SceneObject& food) {
-    // TODO: the tables (Seating) arrive on their own branch; once merged, hand the item to
-    // the Seating found on `seat` or its parents (AddFoodOnTable), which keeps it for the
-    // meal. Until then it goes back to the pool so no item is lost.
-    (void)seat;
+    if (Seating* table = seat.GetComponentInParent<Seating>()) {
+        table->AddFoodOnTable(food);
+        return;
+    }
+    // Content checking keeps every seat inside its table; a seat given by code may not be.
+    // The food goes back to the pool so no item is lost.
+    engine::Log::Warning("CustomerController on " + Owner().Path() + ": the seat '" + seat.Path() +
+                         "' belongs to no table (Seating); its food goes back to the pool.");
     if (PoolManager* pool = PoolManager::Instance()) {
         pool->ReturnObject(food);
     }

@@ -68,7 +68,7 @@ private:
     engine::Routine PlaceOrder();
     engine::Routine WalkToSeat(engine::ObjectRef seat);
     engine::Routine WalkToExit();
-    // Gives one food item to the table of `seat`. The hook the seating connects to.
+    // Gives one food item to the table owning `seat`: the nearest Seating on it or above.
     void PutFoodOnTable(engine::SceneObject& seat, engine::SceneObject& food);
 
     engine::Ref<engine::Animator> animator;

@@ -7,6 +7,7 @@
 #include "engine/content/Fields.h"
 #include "engine/content/Validation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -14,6 +15,7 @@
 #include "game/carrying/ObjectStack.h"
 #include "game/core/RestaurantManager.h"
 #include "game/people/CustomerController.h"
+#include "game/stations/Seating.h"
 #include "game/stations/Waypoints.h"
 
 namespace game {
@@ -87,6 +89,10 @@ void CounterTable::Validate(engine::ValidationContext& context) const {
 }
 
 void CounterTable::Start() {
+    seatings.clear();
+    for (Seating* table : engine::FindObjectsOfType<Seating>(true)) {
+        seatings.emplace_back(table);
+    }
     // A Profit level bought while the counter is open pays from the next item on.
     if (RestaurantManager* manager = RestaurantManager::Instance()) {
         manager->OnUpgrade.Subscribe(*this, [this] {
@@ -246,12 +252,30 @@ void CounterTable::PayIntoMoneyPile(int32_t units) {
 }
 
 engine::Transform* CounterTable::CheckAvailableSeating(CustomerController& customer) {
-    // TODO: the tables (Seating) arrive on their own branch; once merged, collect them on
-    // start (every Seating, hidden ones too) and pick the first shown IsSemiFull one, else a
-    // random shown IsEmpty one, and return its Occupy(customer). Until then no seat is free
-    // and a served customer waits at the head of the line with "NO SEAT!".
-    (void)customer;
-    return nullptr;
+    auto shown = [](const Seating& table) { return table.Owner().ActiveInHierarchy(); };
+    Seating* chosen = nullptr;
+    for (const auto& entry : seatings) {
+        Seating* table = entry.Get();
+        if (table != nullptr && shown(*table) && table->IsSemiFull()) {
+            chosen = table;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        std::vector<Seating*> empty;
+        for (const auto& entry : seatings) {
+            Seating* table = entry.Get();
+            if (table != nullptr && shown(*table) && table->IsEmpty()) {
+                empty.push_back(table);
+            }
+        }
+        if (empty.empty()) {
+            return nullptr;
+        }
+        const int last = static_cast<int>(empty.size()) - 1;
+        chosen = empty[static_cast<size_t>(engine::Random::Shared().Range(0, last))];
+    }
+    return chosen->Occupy(customer);
 }
 
 void CounterTable::UpdateQueuePositions() {

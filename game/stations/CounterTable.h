@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "engine/content/Template.h"
 #include "engine/core/Object.h"
@@ -18,10 +19,10 @@ class Transform;
 
 namespace game {
 
-class MoneyPile;
-
 class CustomerController;
+class MoneyPile;
 class ObjectStack;
+class Seating;
 class Waypoints;
 
 class CounterTable : public Workstation {
@@ -65,7 +66,8 @@ private:
     void CollectPayment();
     // Adds `units` notes to the money pile. The hook the money piles connect to.
     void PayIntoMoneyPile(int32_t units);
-    // A free seat for the head customer, or nullptr. The hook the seating connects to.
+    // Seats `customer` at the first shown part-filled table, else at a random shown empty one,
+    // and returns the seat; nullptr when no table has room.
     engine::Transform* CheckAvailableSeating(CustomerController& customer);
     void UpdateQueuePositions();
     CustomerController* firstCustomer() const;
@@ -73,6 +75,9 @@ private:
     void DropGoneCustomers();
 
     std::deque<engine::Ref<CustomerController>> customers;  // head first
+    // Every table of the scene, hidden ones too, found on start: bought later, they are
+    // already listed and take guests once shown.
+    std::vector<engine::Ref<Seating>> seatings;
     float spawnInterval = 0.0f;
     float serveInterval = 0.0f;
     int32_t sellPrice = 0;

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/ui/UiText.h"
 #include "game/carrying/ObjectPile.h"
 #include "game/carrying/ObjectStack.h"
+#include "game/carrying/TrashBin.h"
 #include "game/carrying/WobblingStack.h"
 #include "game/core/RestaurantManager.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/BurgerMachine.h"
+#include "game/stations/Seating.h"
 #include "game/stations/UnlockableBuyer.h"
 #include "tests/support/EngineFixture.h"
 
@@ -76,7 +79,7 @@ TEST_F(Restaurant01StationsTest, CounterThenBurgerMachineMakeFoodAPlayerCanDeliv
     EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "80");
     BuyNext();
     EXPECT_TRUE(Object("Kitchen/BurgerMachine").ActiveSelf());
-    EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 28.57%");
+    EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 20%");
     StepFrames(60 * 5);
     ObjectPile& pile = *Object("Kitchen/BurgerMachine/Pile").GetComponent<ObjectPile>();
     EXPECT_EQ(pile.Count(), 3) << "one burger every 1.5 s";
@@ -104,6 +107,16 @@ TEST_F(Restaurant01StationsTest, EveryListedPurchaseCanBeBoughtInOrder) {
     EXPECT_FALSE(Object("CounterArea/PayPoint").ActiveSelf());
     EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 100%");
     EXPECT_EQ(Object("Kitchen/BurgerMachine").GetComponent<BurgerMachine>()->UnlockLevel(), 3);
+    // The tables come right after the counter and the burger machine; the bin is simply there.
+    for (int table = 1; table <= 3; ++table) {
+        const std::string path = "Dining/Table" + std::to_string(table);
+        game::Seating* seating = Object(path).GetComponent<game::Seating>();
+        ASSERT_NE(seating, nullptr) << path;
+        EXPECT_EQ(manager.unlockables[static_cast<size_t>(table + 1)].Get(), seating) << path;
+        EXPECT_EQ(seating->UnlockLevel(), 1) << path;
+    }
+    EXPECT_NE(Object("Kitchen/TrashBin").GetComponent<game::TrashBin>(), nullptr);
+    EXPECT_EQ(manager.TrashBin(), Object("Kitchen/TrashBin").GetComponent<game::TrashBin>());
 }
 
 }  // namespace
