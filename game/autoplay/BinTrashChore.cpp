@@ -23,9 +23,9 @@ float BinTrashChore::Worth(const ChoreContext& context) const {
         return 0.0f;
     }
     const bool moreToFetch =
-        FetchTrashChore::TrashRoom(context.player) > 0 &&
-        FetchTrashChore::FullestPile(context.manager, context.player.GetTransform().Position()) !=
-            nullptr;
+        FetchFromPileChore::Room(context.player, StackType::Trash) > 0 &&
+        FetchFromPileChore::FullestPile(context.manager.TrashPiles(),
+                                        context.player.GetTransform().Position()) != nullptr;
     return moreToFetch ? 0.0f : BinWorth;
 }
 
