@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -22,39 +23,12 @@
 
 namespace {
 
+using bench_support::ScratchDataFolder;
+using bench_support::ShippedContent;
+
 constexpr double SpeedGoal = 1000.0;  // game seconds per wall second
 constexpr float FrameSeconds = 1.0f / 60.0f;
 double measuredSpeed = 0.0;
-
-std::string ShippedContent() {
-    if (const char* fromEnvironment = std::getenv("STACKSERVE_CONTENT_DIR")) {
-        return fromEnvironment;
-    }
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string();
-}
-
-// A fresh data folder per run, so every run starts from a first visit.
-class ScratchDataFolder {
-public:
-    ScratchDataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "stackserve-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-            engine::DataFolder::Initialize(path);
-        }
-    }
-    ~ScratchDataFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ScratchDataFolder(const ScratchDataFolder&) = delete;
-    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
-    bool Ready() const { return !path.empty(); }
-
-private:
-    std::string path;
-};
 
 // Game seconds of autoplay per iteration, as the headless game runs them.
 void BM_AutoplayRestaurant01(benchmark::State& state) {

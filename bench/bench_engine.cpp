@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth_local.h"
 #include "engine/content/ContentLibrary.h"
@@ -23,6 +24,9 @@
 using namespace engine;
 
 namespace {
+
+using bench_support::ScratchDataFolder;
+using bench_support::ShippedContent;
 
 class Counter : public Behaviour {
 public:
@@ -93,36 +97,6 @@ BENCHMARK(BM_RoutineResume<EveryTinyWait>)
     ->Name("BM_RoutineResume/WaitForSeconds")
     ->Arg(10'000)
     ->Unit(benchmark::kMicrosecond);
-
-std::string ShippedContent() {
-    if (const char* fromEnvironment = std::getenv("STACKSERVE_CONTENT_DIR")) {
-        return fromEnvironment;
-    }
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string();
-}
-
-// Saves go to a folder of their own, removed when the program ends.
-class ScratchDataFolder {
-public:
-    ScratchDataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "stackserve-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-            DataFolder::Initialize(path);
-        }
-    }
-    ~ScratchDataFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ScratchDataFolder(const ScratchDataFolder&) = delete;
-    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
-    bool Ready() const { return !path.empty(); }
-
-private:
-    std::string path;
-};
 
 // The shipped content on a runtime of its own, saving into a scratch folder, as the game
 // opens it (the interface exists before the first scene).

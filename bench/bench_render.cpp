@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,8 @@
 using namespace engine;
 
 namespace {
+
+using bench_support::ShippedContent;
 
 // llvmpipe reads its thread count when the first context is made: set it before anything.
 [[maybe_unused]] const bool rasterThreadsSet = setenv("LP_NUM_THREADS", "2", 1) == 0;
@@ -82,13 +85,6 @@ const std::vector<std::pair<std::string, std::string>> PlaceholderModels = {
         "height": 0.42, "color": "#3e4f73"}, {"shape": "box", "position": [0, -0.4, 0.04],
         "size": [0.12, 0.08, 0.22], "color": "#e05a4e"}]})"},
 };
-
-std::string ShippedContent() {
-    if (const char* fromEnvironment = std::getenv("STACKSERVE_CONTENT_DIR")) {
-        return fromEnvironment;
-    }
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string();
-}
 
 // The shipped content when it has every model the scene uses; otherwise placeholders in
 // a temporary folder (returned in `scratch`, removed by the caller).

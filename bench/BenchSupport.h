@@ -1,0 +1,46 @@
+// What the benchmark programs share: the shipped content folder and a scratch data folder for
+// the saves a run makes.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/platform/DataFolder.h"
+
+namespace bench_support {
+
+// STACKSERVE_CONTENT_DIR, else the source tree's content/.
+inline std::string ShippedContent() {
+    if (const char* fromEnvironment = std::getenv("STACKSERVE_CONTENT_DIR")) {
+        return fromEnvironment;
+    }
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string();
+}
+
+// A fresh data folder for the saves, removed with everything in it at the end of its scope, so
+// every run starts from a first visit.
+class ScratchDataFolder {
+public:
+    ScratchDataFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "stackserve-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+            engine::DataFolder::Initialize(path);
+        }
+    }
+    ~ScratchDataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+    bool Ready() const { return !path.empty(); }
+
+private:
+    std::string path;
+};
+
+}  // namespace bench_support
