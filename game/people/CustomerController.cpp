@@ -14,6 +14,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game/carrying/CarryingHands.h"
 #include "game/carrying/WobblingStack.h"
 #include "game/core/PoolManager.h"
 #include "game/core/RestaurantManager.h"
@@ -27,7 +28,6 @@ STACKSERVE_REGISTER_COMPONENT(CustomerController);
 
 namespace {
 constexpr float MovingSpeedSquared = 0.1f;  // (world units per second)^2: walking animation
-constexpr float HandRaisePerSecond = 3.5f;  // IK weight per second
 constexpr float SeatWait = 0.3f;            // seconds before walking to the seat
 constexpr float TurnDegreesPerSecond = 270.0f;
 constexpr float FacingTolerance = 0.1f;    // degrees
@@ -84,25 +84,7 @@ void CustomerController::Update() {
 }
 
 void CustomerController::OnAnimatorIK(int) {
-    const WobblingStack* carried = stack.Get();
-    const float target =
-        std::clamp(static_cast<float>(carried ? carried->Height() : 0), 0.0f, 1.0f);
-    IK_Weight =
-        engine::MoveTowards(IK_Weight, target, HandRaisePerSecond * engine::Time::DeltaTime());
-    engine::Animator* body = animator.Get();
-    if (body == nullptr) {
-        return;
-    }
-    auto hold = [&](engine::AvatarIKGoal goal, const engine::ObjectRef& handTarget) {
-        if (engine::SceneObject* hand = handTarget.Get()) {
-            body->SetIKPositionWeight(goal, IK_Weight);
-            body->SetIKRotationWeight(goal, IK_Weight);
-            body->SetIKPosition(goal, hand->GetTransform().Position());
-            body->SetIKRotation(goal, hand->GetTransform().Rotation());
-        }
-    };
-    hold(engine::AvatarIKGoal::LeftHand, leftHandTarget);
-    hold(engine::AvatarIKGoal::RightHand, rightHandTarget);
+    HoldCarriedStack(IK_Weight, stack.Get(), animator.Get(), leftHandTarget, rightHandTarget);
 }
 
 // ---- Walking --------------------------------------------------------------------------------

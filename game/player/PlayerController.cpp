@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "game/carrying/CarryingHands.h"
 #include "game/core/RestaurantManager.h"
 
 namespace game {
@@ -19,7 +20,6 @@ engine::Ref<PlayerController> PlayerController::current;
 namespace {
 constexpr float SpeedPerLevel = 0.2f;
 constexpr int32_t CapacityPerLevel = 3;
-constexpr float HandRaisePerSecond = 3.5f;
 constexpr float StepWeightThreshold = 0.5f;  // steps of a clip being blended out are skipped
 }  // namespace
 
@@ -107,23 +107,7 @@ void PlayerController::OnAnimationEvent(std::string_view name, float clipWeight)
 }
 
 void PlayerController::OnAnimatorIK(int) {
-    const float target = std::clamp(static_cast<float>(stack ? stack->Height() : 0), 0.0f, 1.0f);
-    IK_Weight =
-        engine::MoveTowards(IK_Weight, target, HandRaisePerSecond * engine::Time::DeltaTime());
-    engine::Animator* body = animator.Get();
-    if (body == nullptr) {
-        return;
-    }
-    auto hold = [&](engine::AvatarIKGoal goal, const engine::ObjectRef& handTarget) {
-        if (engine::SceneObject* hand = handTarget.Get()) {
-            body->SetIKPositionWeight(goal, IK_Weight);
-            body->SetIKRotationWeight(goal, IK_Weight);
-            body->SetIKPosition(goal, hand->GetTransform().Position());
-            body->SetIKRotation(goal, hand->GetTransform().Rotation());
-        }
-    };
-    hold(engine::AvatarIKGoal::LeftHand, leftHandTarget);
-    hold(engine::AvatarIKGoal::RightHand, rightHandTarget);
+    HoldCarriedStack(IK_Weight, stack.Get(), animator.Get(), leftHandTarget, rightHandTarget);
 }
 
 }  // namespace game

@@ -9,18 +9,6 @@ namespace game {
 
 STACKSERVE_REGISTER_COMPONENT(BurgerMachine);
 
-namespace {
-// Shows or hides the object of every decoration still there.
-template <class T>
-void ShowAll(const std::vector<engine::Ref<T>>& decorations, bool shown) {
-    for (const auto& entry : decorations) {
-        if (T* decoration = entry.Get()) {
-            decoration->Owner().SetActive(shown);
-        }
-    }
-}
-}  // namespace
-
 void BurgerMachine::Awake() {
     FoodMachine::Awake();
     for (FlippingObject* patty : Owner().GetComponentsInChildren<FlippingObject>(true)) {
@@ -33,8 +21,8 @@ void BurgerMachine::Awake() {
 
 void BurgerMachine::UpdateStats() {
     FoodMachine::UpdateStats();
-    ShowAll(flippingPatties, unlockLevel < 3);
-    ShowAll(movingBurgers, unlockLevel > 2);
+    ShowDecorations(flippingPatties, unlockLevel < 3);
+    ShowDecorations(movingBurgers, unlockLevel > 2);
 }
 
 }  // namespace game

@@ -10,17 +10,6 @@ namespace game {
 
 STACKSERVE_REGISTER_COMPONENT(DonutFryer);
 
-namespace {
-template <class T>
-void ShowAll(const std::vector<engine::Ref<T>>& decorations, bool shown) {
-    for (const auto& entry : decorations) {
-        if (T* decoration = entry.Get()) {
-            decoration->Owner().SetActive(shown);
-        }
-    }
-}
-}  // namespace
-
 void DonutFryer::Awake() {
     FoodMachine::Awake();
     for (FlippingObject* donut : Owner().GetComponentsInChildren<FlippingObject>(true)) {
@@ -34,8 +23,8 @@ void DonutFryer::Awake() {
 
 void DonutFryer::UpdateStats() {
     FoodMachine::UpdateStats();
-    ShowAll(flippingDonuts, unlockLevel == 1);
-    ShowAll(travelingDonuts, unlockLevel == 2);
+    ShowDecorations(flippingDonuts, unlockLevel == 1);
+    ShowDecorations(travelingDonuts, unlockLevel == 2);
     if (MovingObject* donut = movingDonut.Get()) {
         donut->Owner().SetActive(unlockLevel == 3);
     }

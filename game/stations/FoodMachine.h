@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
 #include "game/stations/Unlockable.h"
 
 namespace game {
@@ -36,6 +38,16 @@ public:
 
 protected:
     void UpdateStats() override;
+    // Shows or hides the object of every decoration still there: the kinds of machine show
+    // different motions at each level.
+    template <class T>
+    static void ShowDecorations(const std::vector<engine::Ref<T>>& decorations, bool shown) {
+        for (const auto& entry : decorations) {
+            if (T* decoration = entry.Get()) {
+                decoration->Owner().SetActive(shown);
+            }
+        }
+    }
 
     float productionInterval = 0.0f;
     int32_t productionCapacity = 0;
