@@ -35,10 +35,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         engine::Ui::SetScreenSize(540, 960);
-        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
-        ASSERT_TRUE(shipped->LoadBuildList());
-        runtime->SetSceneSource(shipped.get());
-        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
         StepFrames(1);
         manager = game::RestaurantManager::Instance();
         ASSERT_NE(manager, nullptr);
@@ -57,7 +54,6 @@ protected:
     engine::SceneObject* Find(const std::string& path) {
         return runtime->ActiveScene().FindByPath(path);
     }
-    std::unique_ptr<engine::ContentLibrary> shipped;
     game::RestaurantManager* manager = nullptr;
     game::AutoplayBot bot;
     game::RunTally tally;

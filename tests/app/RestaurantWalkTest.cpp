@@ -12,10 +12,7 @@ class RestaurantWalkTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
-        ASSERT_TRUE(shipped->LoadBuildList());
-        runtime->SetSceneSource(shipped.get());
-        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
         StepFrames(10);
         player = game::PlayerController::instance();
         ASSERT_NE(player, nullptr);
@@ -31,7 +28,6 @@ protected:
         StepFrames(frames);
         return player->GetTransform().Position();
     }
-    std::unique_ptr<engine::ContentLibrary> shipped;
     game::PlayerController* player = nullptr;
     engine::Vector3 start{0.0f};
 };

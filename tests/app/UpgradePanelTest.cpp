@@ -19,10 +19,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         engine::Ui::SetScreenSize(540, 960);
-        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
-        ASSERT_TRUE(shipped->LoadBuildList());
-        runtime->SetSceneSource(shipped.get());
-        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
         StepFrames(5);
     }
     engine::SceneObject* Find(const std::string& path) {
@@ -52,7 +49,6 @@ protected:
         StepFrames(1);
         return engine::Vec3::Distance(player->GetTransform().Position(), before);
     }
-    std::unique_ptr<engine::ContentLibrary> shipped;
 };
 
 TEST_F(UpgradePanelTest, ButtonOpensThePlayersRowsAndCloseHidesThem) {

@@ -51,6 +51,13 @@ int RunGameBinary(const std::string& arguments, std::string& output, bool withEr
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void EngineFixture::LoadShippedScene(const std::string& sceneName) {
+    shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
+    ASSERT_TRUE(shipped->LoadBuildList());
+    runtime->SetSceneSource(shipped.get());
+    ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf(sceneName))) << sceneName;
+}
+
 void EngineFixture::SetUp() {
     ASSERT_TRUE(engine::DataFolder::Initialize(dataDir.Path()));
     engine::SettingsStore::ResetShared();

@@ -44,11 +44,14 @@ protected:
     // A build list naming `scenes`, then a fresh library over the scratch folder.
     engine::ContentLibrary& UseContent(const std::vector<std::string>& scenes);
     void StepFrames(int count, float seconds = 1.0f / 60.0f);
+    // Loads `sceneName` from the shipped content folder, as the game does (in `shipped`).
+    void LoadShippedScene(const std::string& sceneName);
 
     TempDir dataDir;
     TempDir contentDir;
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::ContentLibrary> content;
+    std::unique_ptr<engine::ContentLibrary> shipped;  // set by LoadShippedScene
 };
 
 }  // namespace testing_support

@@ -24,10 +24,7 @@ class RunTallyTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
-        ASSERT_TRUE(shipped->LoadBuildList());
-        runtime->SetSceneSource(shipped.get());
-        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
         StepFrames(1);
         manager = game::RestaurantManager::Instance();
         ASSERT_NE(manager, nullptr);
@@ -37,7 +34,6 @@ protected:
         StepFrames(1);
         tally.Observe(engine::Time::Now());
     }
-    std::unique_ptr<engine::ContentLibrary> shipped;
     game::RestaurantManager* manager = nullptr;
     game::RunTally tally;
 };

@@ -27,10 +27,7 @@ class Restaurant01StationsTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        shipped = std::make_unique<engine::ContentLibrary>(STACKSERVE_CONTENT_DIR);
-        ASSERT_TRUE(shipped->LoadBuildList());
-        runtime->SetSceneSource(shipped.get());
-        ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
         StepFrames(1);
         player = PlayerController::instance();
         ASSERT_NE(player, nullptr);
@@ -63,7 +60,6 @@ protected:
         StandAt(engine::Vector3(0, 0, -4), 1);
     }
 
-    std::unique_ptr<engine::ContentLibrary> shipped;
     PlayerController* player = nullptr;
 };
 
