@@ -33,10 +33,23 @@ protected:
                      R"({"parts": [{"shape": "box", "size": [1, 1, 1], "color": "#ffffff"}]})");
     }
 
+    // What fixtures built on this one change in the scene: JSON text for positions and sizes.
+    struct Layout {
+        std::string customerWalk = R"("speed": 4, "acceleration": 20)";
+        std::string pools = R"({"itemTemplate": "Food", "size": 20},
+                               {"itemTemplate": "Money", "size": 20})";
+        std::string floorSize = "[40, 0.2, 40]";
+        std::string playerPosition = "[30, 0, 30]";
+        std::string spotPosition = "[5, 0, 5]";
+        std::string moneyPosition = "[-5, 0, -5]";
+        std::string extraObjects;  // more top-level objects, each preceded by a comma
+    };
+
     // Queue places run from the counter toward -z, 1 unit apart.
     void WriteRestaurant(int queuePoints) {
         WriteContent("templates/Customer.json", R"({"components": [
-            {"type": "NavAgent", "speed": 4, "acceleration": 20, "stoppingDistance": 0.1},
+            {"type": "NavAgent", )" + layout.customerWalk +
+                                                    R"(, "stoppingDistance": 0.1},
             {"type": "CustomerController", "maxOrder": )" +
                                                     std::to_string(maxOrder) +
                                                     R"(, "stack": "Stack"}],
@@ -50,11 +63,13 @@ protected:
         WriteContent("scenes/Restaurant01.json", R"({"objects": [
             {"name": "Manager", "components": [{"type": "RestaurantManager",
                 "unlockables": ["Counter"], "foodOrderInfo": "Canvas/Bubble"}]},
-            {"name": "Pool", "components": [{"type": "PoolManager", "pools": [
-                {"itemTemplate": "Food", "size": 20}, {"itemTemplate": "Money", "size": 20}]}]},
+            {"name": "Pool", "components": [{"type": "PoolManager", "pools": [)" +
+                                                     layout.pools + R"(]}]},
             {"name": "Floor", "position": [0, -0.1, 0],
-             "components": [{"type": "NavWalkable", "size": [40, 0.2, 40]}]},
-            {"name": "Player", "tag": "Player", "position": [30, 0, 30], "components": [
+             "components": [{"type": "NavWalkable", "size": )" +
+                                                     layout.floorSize + R"(}]},
+            {"name": "Player", "tag": "Player", "position": )" +
+                                                     layout.playerPosition + R"(, "components": [
                 {"type": "CharacterMover"}, {"type": "PlayerController", "stack": "Player/Stack"}],
              "children": [{"name": "Stack", "position": [0, 1, 0.5],
                            "components": [{"type": "WobblingStack"}]}]},
@@ -74,19 +89,22 @@ protected:
                 {"name": "Stack", "position": [-5, 1, 5], "components": [
                     {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
                     {"type": "ObjectStack", "stackType": "Food"}]},
-                {"name": "Spot", "position": [5, 0, 5], "components": [
+                {"name": "Spot", "position": )" +
+                                                     layout.spotPosition + R"(, "components": [
                     {"type": "BoxCollider", "size": [1, 2, 1], "center": [0, 1, 0], "isTrigger": true},
                     {"type": "WorkingSpot", "indicatorImage": "Counter/Spot/Marker"}],
                  "children": [{"name": "Marker",
                                "components": [{"type": "MeshRenderer", "model": "Small"}]}]},
-                {"name": "Money", "position": [-5, 0, -5], "components": [
+                {"name": "Money", "position": )" +
+                                                     layout.moneyPosition + R"(, "components": [
                     {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
                     {"type": "MoneyPile"}]},
                 {"name": "Worker", "active": false},
                 {"name": "Queue", "components": [{"type": "Waypoints"}], "children": [)" +
                                                      points + R"(]},
                 {"name": "Spawn", "position": [0, 0, -14]},
-                {"name": "Exit", "position": [3, 0, -14]}]}]})");
+                {"name": "Exit", "position": [3, 0, -14]}]})" +
+                                                     layout.extraObjects + "]}");
     }
     void LoadRestaurant() {
         WriteRestaurant(game::CounterTable::MaxCustomers);
@@ -133,6 +151,7 @@ protected:
         return done();
     }
 
+    Layout layout;
     int maxOrder = 5;
     game::PlayerController* player = nullptr;
 };

@@ -22,7 +22,7 @@
 #include "game/player/PlayerController.h"
 #include "game/stations/CounterTable.h"
 #include "game/stations/Seating.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/game/people/CounterFixture.h"
 
 namespace {
 
@@ -33,22 +33,20 @@ using game::Seating;
 
 // A counter (locked unless a test opens it) beside tables T0, T1 ... along +x, each with its
 // seats in a row, a table top, a trash pile and a tip pile; a player held still far away.
-class SeatingTest : public testing_support::EngineFixture {
+class SeatingTest : public testing_support::CounterFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        engine::AudioSystem::UseBackend(engine::AudioBackendKind::Silent);
-        UseContent({"Restaurant01"});
-        WriteContent("templates/Food.json", R"({})");
-        WriteContent("templates/Money.json", R"({})");
+        CounterFixture::SetUp();
         WriteContent("templates/Trash.json", R"({})");
-        WriteContent("models/Small.json",
-                     R"({"parts": [{"shape": "box", "size": [1, 1, 1], "color": "#ffffff"}]})");
-        WriteContent("templates/Customer.json", R"({"components": [
-            {"type": "NavAgent", "speed": 6, "acceleration": 40, "stoppingDistance": 0.1},
-            {"type": "CustomerController", "maxOrder": 1, "stack": "Stack"}],
-            "children": [{"name": "Stack", "position": [0, 1, 0.4],
-                          "components": [{"type": "WobblingStack"}]}]})");
+        maxOrder = 1;
+        layout.customerWalk = R"("speed": 6, "acceleration": 40)";
+        layout.pools = R"({"itemTemplate": "Food", "size": 20},
+                          {"itemTemplate": "Money", "size": 50},
+                          {"itemTemplate": "Trash", "size": 20})";
+        layout.floorSize = "[60, 0.2, 60]";
+        layout.playerPosition = "[-25, 0, 25]";
+        layout.spotPosition = "[-5, 0, -5]";
+        layout.moneyPosition = "[-5, 0, 8]";
     }
 
     std::string TableObject(int index, int seatCount) const {
@@ -77,70 +75,13 @@ protected:
     }
 
     void LoadRestaurant(const std::vector<int>& seatsPerTable) {
-        std::string tables;
+        layout.extraObjects.clear();
         for (size_t index = 0; index < seatsPerTable.size(); ++index) {
-            tables += "," + TableObject(static_cast<int>(index), seatsPerTable[index]);
+            layout.extraObjects += "," + TableObject(static_cast<int>(index), seatsPerTable[index]);
         }
-        std::string points;
-        for (int i = 0; i < game::CounterTable::MaxCustomers; ++i) {
-            points += std::string(i ? "," : "") + R"({"name": "Q)" + std::to_string(i) +
-                      R"(", "position": [0, 0, )" + std::to_string(-1 - i) + "]}";
-        }
-        WriteContent("scenes/Restaurant01.json", R"({"objects": [
-            {"name": "Manager", "components": [{"type": "RestaurantManager",
-                "unlockables": ["Counter"], "foodOrderInfo": "Canvas/Bubble"}]},
-            {"name": "Pool", "components": [{"type": "PoolManager", "pools": [
-                {"itemTemplate": "Food", "size": 20}, {"itemTemplate": "Money", "size": 50},
-                {"itemTemplate": "Trash", "size": 20}]}]},
-            {"name": "Floor", "position": [0, -0.1, 0],
-             "components": [{"type": "NavWalkable", "size": [60, 0.2, 60]}]},
-            {"name": "Player", "tag": "Player", "position": [-25, 0, 25], "components": [
-                {"type": "CharacterMover"}, {"type": "PlayerController", "stack": "Player/Stack"}],
-             "children": [{"name": "Stack", "position": [0, 1, 0.5],
-                           "components": [{"type": "WobblingStack"}]}]},
-            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-                {"name": "Bubble", "components": [{"type": "UiRect"}, {"type": "UiWorldAnchor"},
-                    {"type": "OrderInfo", "iconImage": "Canvas/Bubble/Icon",
-                     "amountText": "Canvas/Bubble/Amount"}],
-                 "children": [
-                    {"name": "Icon", "components": [{"type": "UiRect"}, {"type": "UiImage"}]},
-                    {"name": "Amount", "components": [{"type": "UiRect"}, {"type": "UiText"}]}]}]},
-            {"name": "Counter", "components": [{"type": "CounterTable",
-                "workingSpot": "Counter/Spot", "worker": "Counter/Worker",
-                "spawnPoint": "Counter/Spawn", "despawnPoint": "Counter/Exit",
-                "queuePoints": "Counter/Queue", "customerTemplate": "Customer",
-                "foodStack": "Counter/Stack", "moneyPile": "Counter/Money"}],
-             "children": [
-                {"name": "Stack", "position": [-5, 1, 5], "components": [
-                    {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
-                    {"type": "ObjectStack", "stackType": "Food"}]},
-                {"name": "Spot", "position": [-5, 0, -5], "components": [
-                    {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
-                    {"type": "WorkingSpot", "indicatorImage": "Counter/Spot/Marker"}],
-                 "children": [{"name": "Marker",
-                               "components": [{"type": "MeshRenderer", "model": "Small"}]}]},
-                {"name": "Money", "position": [-5, 0, 8], "components": [
-                    {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
-                    {"type": "MoneyPile"}]},
-                {"name": "Worker", "active": false},
-                {"name": "Queue", "components": [{"type": "Waypoints"}], "children": [)" +
-                                                     points + R"(]},
-                {"name": "Spawn", "position": [0, 0, -14]},
-                {"name": "Exit", "position": [3, 0, -14]}]})" +
-                                                     tables + "]}");
-        ASSERT_TRUE(runtime->LoadSceneNow(0));
-        player = game::PlayerController::instance();
-        ASSERT_NE(player, nullptr);
-        player->flag = true;  // tests place the player
-        StepFrames(1);
+        CounterFixture::LoadRestaurant();
     }
 
-    engine::SceneObject& Object(const std::string& path) {
-        engine::SceneObject* found = runtime->ActiveScene().FindByPath(path);
-        EXPECT_NE(found, nullptr) << path;
-        return *found;
-    }
-    game::CounterTable& Counter() { return *Object("Counter").GetComponent<game::CounterTable>(); }
     Seating& Table(int index) {
         return *Object("T" + std::to_string(index)).GetComponent<Seating>();
     }
@@ -186,29 +127,12 @@ protected:
             Trash(index).RemoveAndStackObject(carried);
         }
     }
-    void StockCounter(int count) {
-        auto& stack = *Object("Counter/Stack").GetComponent<game::ObjectStack>();
-        for (int i = 0; i < count; ++i) {
-            stack.AddToStack(*PoolManager::Instance()->SpawnObject("Food"));
-        }
-    }
-    template <class Condition>
-    bool StepUntil(Condition done, int limit = 3000) {
-        for (int frame = 0; frame < limit; ++frame) {
-            if (done()) {
-                return true;
-            }
-            StepFrames(1);
-        }
-        return done();
-    }
     static bool Ready(const engine::Ref<CustomerController>& customer) {
         return customer.Get() != nullptr && customer->ReadyToEat();
     }
 
     float baseEatTime = 2.0f;
     float baseTipChance = 1.0f;
-    game::PlayerController* player = nullptr;
 };
 
 TEST_F(SeatingTest, TablematesWaitEatTogetherTipLeaveTrashAndWalkOut) {
@@ -302,7 +226,7 @@ TEST_F(SeatingTest, TableWithTrashTakesNoNewGuestsUntilItIsCleared) {
     EXPECT_FALSE(table.IsSemiFull());
     Counter().Unlock(false);
     Counter().Unlock(false);  // a hired worker serves
-    StockCounter(2);
+    StockFood(2);
     ASSERT_TRUE(StepUntil([&] {
         CustomerController* head = Counter().QueuedCustomer(0);
         return head != nullptr && head->HasOrder() && head->OrderCount() == 0;
@@ -325,7 +249,7 @@ TEST_F(SeatingTest, CounterFillsAPartFilledTableBeforeOpeningAnotherAndSkipsUnbo
     OpenTable(1);
     Counter().Unlock(false);
     Counter().Unlock(false);
-    StockCounter(4);
+    StockFood(4);
     auto seated = [&] { return Table(0).CustomerCount() + Table(1).CustomerCount(); };
     ASSERT_TRUE(StepUntil([&] { return seated() == 2; }));
     EXPECT_EQ(std::max(Table(0).CustomerCount(), Table(1).CustomerCount()), 2)
