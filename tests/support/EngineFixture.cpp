@@ -58,6 +58,12 @@ void EngineFixture::LoadShippedScene(const std::string& sceneName) {
     ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf(sceneName))) << sceneName;
 }
 
+engine::SceneObject& EngineFixture::Object(const std::string& path) {
+    engine::SceneObject* found = runtime->ActiveScene().FindByPath(path);
+    EXPECT_NE(found, nullptr) << path;
+    return *found;
+}
+
 void EngineFixture::SetUp() {
     ASSERT_TRUE(engine::DataFolder::Initialize(dataDir.Path()));
     engine::SettingsStore::ResetShared();

@@ -46,6 +46,19 @@ protected:
     void StepFrames(int count, float seconds = 1.0f / 60.0f);
     // Loads `sceneName` from the shipped content folder, as the game does (in `shipped`).
     void LoadShippedScene(const std::string& sceneName);
+    // The active scene's object at `path`; a test failure when there is none.
+    engine::SceneObject& Object(const std::string& path);
+    // Steps frames until `done` holds, at most `limit` of them; false if it never did.
+    template <class Condition>
+    bool StepUntil(Condition done, int limit = 3000) {
+        for (int frame = 0; frame < limit; ++frame) {
+            if (done()) {
+                return true;
+            }
+            StepFrames(1);
+        }
+        return done();
+    }
 
     TempDir dataDir;
     TempDir contentDir;

@@ -89,14 +89,14 @@ protected:
                 {"name": "Stack", "position": [-5, 1, 5], "components": [
                     {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
                     {"type": "ObjectStack", "stackType": "Food"}]},
-                {"name": "Spot", "position": )" +
-                                                     layout.spotPosition + R"(, "components": [
+                {"name": "Spot", "position": )" + layout.spotPosition +
+                                                     R"(, "components": [
                     {"type": "BoxCollider", "size": [1, 2, 1], "center": [0, 1, 0], "isTrigger": true},
                     {"type": "WorkingSpot", "indicatorImage": "Counter/Spot/Marker"}],
                  "children": [{"name": "Marker",
                                "components": [{"type": "MeshRenderer", "model": "Small"}]}]},
-                {"name": "Money", "position": )" +
-                                                     layout.moneyPosition + R"(, "components": [
+                {"name": "Money", "position": )" + layout.moneyPosition +
+                                                     R"(, "components": [
                     {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
                     {"type": "MoneyPile"}]},
                 {"name": "Worker", "active": false},
@@ -115,11 +115,6 @@ protected:
         StepFrames(1);
     }
 
-    engine::SceneObject& Object(const std::string& path) {
-        engine::SceneObject* found = runtime->ActiveScene().FindByPath(path);
-        EXPECT_NE(found, nullptr) << path;
-        return *found;
-    }
     game::CounterTable& Counter() { return *Object("Counter").GetComponent<game::CounterTable>(); }
     game::ObjectStack& Stack() {
         return *Object("Counter/Stack").GetComponent<game::ObjectStack>();
@@ -139,16 +134,6 @@ protected:
     void StandOnSpot() {
         player->GetTransform().SetPosition(Object("Counter/Spot").GetTransform().Position());
         StepFrames(1);
-    }
-    template <class Condition>
-    bool StepUntil(Condition done, int limit = 3000) {
-        for (int frame = 0; frame < limit; ++frame) {
-            if (done()) {
-                return true;
-            }
-            StepFrames(1);
-        }
-        return done();
     }
 
     Layout layout;

@@ -33,11 +33,6 @@ protected:
         ASSERT_NE(player, nullptr);
         player->flag = true;  // the test places the player
     }
-    engine::SceneObject& Object(const std::string& path) {
-        engine::SceneObject* found = runtime->ActiveScene().FindByPath(path);
-        EXPECT_NE(found, nullptr) << path;
-        return *found;
-    }
     UnlockableBuyer& Buyer() {
         return *Object("CounterArea/PayPoint").GetComponent<UnlockableBuyer>();
     }

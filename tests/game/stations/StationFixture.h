@@ -92,11 +92,6 @@ protected:
         game::SaveSystem::SaveData(record, "Restaurant01");
     }
 
-    engine::SceneObject& Object(const std::string& path) {
-        engine::SceneObject* found = runtime->ActiveScene().FindByPath(path);
-        EXPECT_NE(found, nullptr) << path;
-        return *found;
-    }
     template <class T>
     T& Get(const std::string& path) {
         T* found = Object(path).GetComponent<T>();
@@ -114,17 +109,6 @@ protected:
         StepFrames(1);
     }
     void StandOnBuyer() { PlacePlayer(Object("Buyer").GetTransform().Position()); }
-    // Frames until `done` holds, at most `limit`; false if it never did.
-    template <class Condition>
-    bool StepUntil(Condition done, int limit = 2000) {
-        for (int frame = 0; frame < limit; ++frame) {
-            if (done()) {
-                return true;
-            }
-            StepFrames(1);
-        }
-        return done();
-    }
 
     game::PlayerController* player = nullptr;
 };

@@ -39,11 +39,6 @@ protected:
         player->flag = true;  // tests place the player; it neither walks nor falls
         StepFrames(1);
     }
-    engine::SceneObject& Object(const std::string& path) {
-        engine::SceneObject* found = runtime->ActiveScene().FindByPath(path);
-        EXPECT_NE(found, nullptr) << path;
-        return *found;
-    }
     template <class T>
     T& Get(const std::string& path) {
         T* found = Object(path).GetComponent<T>();
