@@ -13,10 +13,9 @@ namespace engine {
 
 namespace {
 
-// Lighting is worked out per vertex (models are small and smoothly tessellated, so it does not
-// show) and the fragment stage only filters the shadow and blends between the vertex's lit and
-// shadowed colours: software rasterisers pay for every instruction per pixel.
-const char* const SceneVertexShader = R"(#version 300 es
+// What the scene and particle vertex shaders share: the instanced attributes, the world
+// normal and the display curve. Each shader's body follows it.
+const char* const InstancedVertexPrelude = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;   // sRGB; alpha 1 lit, 0 emissive
@@ -24,7 +23,28 @@ layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aTint;
+layout(location = 7) in vec4 aTint;    // sRGB; on particles, alpha is the piece's fade
+
+// Gamma 2 stands in for the sRGB curve (a square root instead of a power); a gentle
+// shoulder keeps sunlit white from clipping flat.
+vec3 ToDisplay(vec3 linearColor) {
+    vec3 shaped = linearColor / (1.0 + 0.18 * linearColor);
+    return sqrt(clamp(shaped * 1.18, 0.0, 1.0));
+}
+
+// The inverse transpose of rotation times scale, without an inverse per vertex.
+vec3 WorldNormal(mat4 model) {
+    mat3 linear = mat3(model);
+    vec3 scaleSquared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
+                             dot(linear[2], linear[2]));
+    return normalize(linear * (aNormal / max(scaleSquared, vec3(1e-12))));
+}
+)";
+
+// Lighting is worked out per vertex (models are small and smoothly tessellated, so it does not
+// show) and the fragment stage only filters the shadow and blends between the vertex's lit and
+// shadowed colours: software rasterisers pay for every instruction per pixel.
+const char* const SceneVertexShaderBody = R"(
 
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;  // world to shadow-map texture coordinates and depth
@@ -41,21 +61,10 @@ out vec3 vLitColor;       // display values in full sun
 out vec3 vShadowedColor;  // display values in shadow
 out vec3 vShadowCoord;
 
-// Gamma 2 stands in for the sRGB curve (a square root instead of a power); a gentle
-// shoulder keeps sunlit white from clipping flat.
-vec3 ToDisplay(vec3 linearColor) {
-    vec3 shaped = linearColor / (1.0 + 0.18 * linearColor);
-    return sqrt(clamp(shaped * 1.18, 0.0, 1.0));
-}
-
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    // The inverse transpose of rotation times scale, without an inverse per vertex.
-    mat3 linear = mat3(model);
-    vec3 scaleSquared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
-                             dot(linear[2], linear[2]));
-    vec3 normal = normalize(linear * (aNormal / max(scaleSquared, vec3(1e-12))));
+    vec3 normal = WorldNormal(model);
     vec3 srgb = aColor.rgb * aTint.rgb;
     vec3 albedo = srgb * srgb;
 
@@ -137,15 +146,7 @@ void main() {}
 
 // Lit like the scene, without shadows or rim: pieces are small and short-lived. Either face
 // takes the light as if it faced the camera, since a spinning card shows both.
-const char* const ParticleVertexShader = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;   // sRGB; alpha 1 lit, 0 emissive
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aTint;    // sRGB; alpha is the piece's fade
+const char* const ParticleVertexShaderBody = R"(
 
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
@@ -156,18 +157,10 @@ uniform vec3 uGroundAmbient;
 
 out vec4 vColor;
 
-vec3 ToDisplay(vec3 linearColor) {
-    vec3 shaped = linearColor / (1.0 + 0.18 * linearColor);
-    return sqrt(clamp(shaped * 1.18, 0.0, 1.0));
-}
-
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    mat3 linear = mat3(model);
-    vec3 scaleSquared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
-                             dot(linear[2], linear[2]));
-    vec3 normal = normalize(linear * (aNormal / max(scaleSquared, vec3(1e-12))));
+    vec3 normal = WorldNormal(model);
     if (dot(normal, uCameraPosition - world.xyz) < 0.0) {
         normal = -normal;
     }
@@ -293,12 +286,15 @@ bool Renderer::Gpu::BuildPrograms() {
     constexpr int Taps[SceneVariantCount] = {0, 1, 4};
     const char* const Names[SceneVariantCount] = {"unshadowed scene", "fast-shadow scene",
                                                   "soft-shadow scene"};
+    const std::string sceneVertex = std::string(InstancedVertexPrelude) + SceneVertexShaderBody;
+    const std::string particleVertex =
+        std::string(InstancedVertexPrelude) + ParticleVertexShaderBody;
     for (int variant = 0; variant < SceneVariantCount; ++variant) {
         const std::string fragment = "#version 300 es\n#define SHADOW_TAPS " +
                                      std::to_string(Taps[variant]) + "\n" + SceneFragmentShaderBody;
         ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
         GlProgram& p = pass.program;
-        if (!p.Build(Names[variant], SceneVertexShader, fragment.c_str())) {
+        if (!p.Build(Names[variant], sceneVertex.c_str(), fragment.c_str())) {
             return false;
         }
         pass.uniforms =
@@ -311,7 +307,7 @@ bool Renderer::Gpu::BuildPrograms() {
     }
     if (!shadowProgram.Build("shadow", ShadowVertexShader, ShadowFragmentShader) ||
         !uiProgram.Build("interface", UiVertexShader, UiFragmentShader) ||
-        !particleProgram.Build("particle", ParticleVertexShader, ParticleFragmentShader)) {
+        !particleProgram.Build("particle", particleVertex.c_str(), ParticleFragmentShader)) {
         return false;
     }
     const GlProgram& p = particleProgram;
