@@ -9,10 +9,11 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "game/carrying/ObjectPile.h"
+#include "game/core/PoolUser.h"
 
 namespace game {
 
-class MoneyPile : public ObjectPile {
+class MoneyPile : public ObjectPile, public PoolUser {
 public:
     // Pool key of the notes.
     static constexpr const char* NoteKey = "Money";
@@ -34,6 +35,7 @@ public:
     void Drop() override;
     void OnPlayerEnter() override;
 
+    void PoolKeys(std::vector<std::string>& keys) const override { keys.emplace_back(NoteKey); }
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Validate(engine::ValidationContext& context) const override;
     // Keeps the designer's layer spacing: a note is not a carried item with a kind's height.

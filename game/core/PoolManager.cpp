@@ -1,9 +1,13 @@
 #include "game/core/PoolManager.h"
 
+#include <set>
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/content/Validation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/core/PoolUser.h"
 
 namespace game {
 
@@ -138,6 +142,43 @@ void PoolManager::Validate(engine::ValidationContext& context) const {
             context.Error(entry + ".itemTemplate",
                           "the pool '" + first->first + "' is already listed at pools[" +
                               std::to_string(first->second) + "]; list each item template once");
+        }
+    }
+    if (firstWithKey.size() == pools.size()) {  // else a named template is already reported
+        ValidateUsers(context, firstWithKey);
+    }
+}
+
+// Every key a behaviour of this scene takes copies under has a pool; each missing key is
+// reported once, naming the first behaviour that needs it.
+void PoolManager::ValidateUsers(engine::ValidationContext& context,
+                                const std::map<std::string, size_t, std::less<>>& keys) const {
+    const engine::Scene* scene = Owner().OwnerScene();
+    if (scene == nullptr) {
+        return;
+    }
+    std::set<std::string, std::less<>> reported;
+    std::vector<std::string> wanted;
+    for (size_t index = 0; index < scene->RootCount(); ++index) {
+        for (const engine::Behaviour* behaviour :
+             scene->GetRoot(index).GetComponentsInChildren<engine::Behaviour>(true)) {
+            const auto* user = dynamic_cast<const PoolUser*>(behaviour);
+            if (user == nullptr) {
+                continue;
+            }
+            wanted.clear();
+            user->PoolKeys(wanted);
+            for (const std::string& key : wanted) {
+                if (keys.contains(key) || !reported.insert(key).second) {
+                    continue;
+                }
+                context.Error("pools",
+                              "no pool '" + key + "', but the " +
+                                  std::string(engine::ComponentRegistry::NameOf(*behaviour)) +
+                                  " on '" + behaviour->Owner().Path() +
+                                  "' takes copies from it: add {\"itemTemplate\": \"" + key +
+                                  "\", \"size\": N} to the pools");
+            }
         }
     }
 }

@@ -54,6 +54,8 @@ public:
 
 private:
     static engine::Ref<PoolManager> instance;
+    void ValidateUsers(engine::ValidationContext& context,
+                       const std::map<std::string, size_t, std::less<>>& keys) const;
     engine::SceneObject* MakeCopy(const engine::TemplateRef& source, const std::string& name);
     void Enqueue(std::deque<engine::ObjectRef>& queue, engine::SceneObject& copy);
     std::map<std::string, std::deque<engine::ObjectRef>, std::less<>> poolDictionary;

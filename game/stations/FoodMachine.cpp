@@ -22,6 +22,7 @@ void FoodMachine::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("baseInterval", baseInterval);
     fields.Field("baseCapacity", baseCapacity);
     fields.Field("foodPile", foodPile);
+    fields.Field("foodKey", foodKey);
 }
 
 void FoodMachine::Validate(engine::ValidationContext& context) const {
@@ -59,18 +60,18 @@ void FoodMachine::Update() {
     }
     productionTimer = 0.0f;
     PoolManager* pool = PoolManager::Instance();
-    // No pool, or a pool with no "Food" (it says so itself): the machine tries again next
-    // interval rather than every frame.
+    // No pool, or a pool without this machine's key (it says so itself): the machine tries again
+    // next interval rather than every frame.
     if (pool == nullptr) {
         if (!warnedNoPool) {
             engine::Log::Warning(ComponentName() + " on " + Owner().Path() +
-                                 " has no pool to take food from: add a PoolManager with a "
-                                 "\"Food\" pool to the scene.");
+                                 " has no pool to take food from: add a PoolManager with a '" +
+                                 foodKey + "' pool to the scene.");
             warnedNoPool = true;
         }
         return;
     }
-    if (engine::SceneObject* food = pool->SpawnObject(FoodKey)) {
+    if (engine::SceneObject* food = pool->SpawnObject(foodKey)) {
         pile->AddObject(*food);
     }
 }

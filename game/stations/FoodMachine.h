@@ -9,18 +9,18 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "game/core/PoolUser.h"
 #include "game/stations/Unlockable.h"
 
 namespace game {
 
 class ObjectPile;
 
-class FoodMachine : public Unlockable {
+class FoodMachine : public Unlockable, public PoolUser {
 public:
-    // Pool key of what machines make.
-    static constexpr const char* FoodKey = "Food";
-
     // Designer fields
+    std::string foodKey = "Food";      // pool key of what it makes: the item's looks; every
+                                       // machine's items are food on the piles and stacks
     float baseInterval = 1.5f;         // seconds per item at level 1 [> 0]
     int32_t baseCapacity = 6;          // items the pile holds per level [>= 0]
     engine::Ref<ObjectPile> foodPile;  // the pile it fills; a Food pile
@@ -30,6 +30,7 @@ public:
     int32_t ProductionCapacity() const { return productionCapacity; }
     float ProductionTimer() const { return productionTimer; }  // seconds toward the next item
 
+    void PoolKeys(std::vector<std::string>& keys) const override { keys.push_back(foodKey); }
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Validate(engine::ValidationContext& context) const override;
     // Production: a full pile holds the timer; otherwise the timer runs and, once it reaches

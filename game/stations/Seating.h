@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
+#include "game/core/PoolUser.h"
 #include "game/stations/Unlockable.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ class CustomerController;
 class MoneyPile;
 class ObjectPile;
 
-class Seating : public Unlockable {
+class Seating : public Unlockable, public PoolUser {
 public:
     // Pool key of what an eaten item leaves behind.
     static constexpr const char* TrashKey = "Trash";
@@ -53,6 +54,7 @@ public:
     int CustomerCount() const { return static_cast<int>(customers.size()); }
     int FoodCount() const { return static_cast<int>(foods.size()); }
 
+    void PoolKeys(std::vector<std::string>& keys) const override { keys.emplace_back(TrashKey); }
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Validate(engine::ValidationContext& context) const override;
     void Start() override;

@@ -20,7 +20,6 @@ namespace game {
 STACKSERVE_REGISTER_COMPONENT(UnlockableBuyer);
 
 namespace {
-constexpr const char* CoinKey = "Money";
 constexpr float CoinRise = 2.0f;  // world units above the player where a coin sets off
 constexpr float CoinJumpPower = 3.0f;
 constexpr float CoinSeconds = 0.5f;

@@ -13,16 +13,18 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/core/PoolUser.h"
 #include "game/zones/Interactable.h"
 
 namespace game {
 
 class Unlockable;
 
-class UnlockableBuyer : public Interactable {
+class UnlockableBuyer : public Interactable, public PoolUser {
 public:
     // Stored setting: tutorial steps begun so far [0, 7].
     static constexpr const char* TutorialKey = "Count";
+    static constexpr const char* CoinKey = "Money";  // pool key of the flying coins
     // Purchases after which a camera tour plays and the arrow comes back.
     static constexpr int32_t TutorialSteps = 6;
 
@@ -55,6 +57,7 @@ public:
     int32_t PaidAmount() const { return paidAmount; }
 
     void OnPlayerEnter() override;
+    void PoolKeys(std::vector<std::string>& keys) const override { keys.emplace_back(CoinKey); }
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Validate(engine::ValidationContext& context) const override;
     void Start() override;

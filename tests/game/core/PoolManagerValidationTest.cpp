@@ -48,4 +48,42 @@ TEST_F(PoolManagerValidationTest, EmptyPoolsAreAllowed) {
     EXPECT_TRUE(runtime->LoadSceneNow(0));
 }
 
+TEST_F(PoolManagerValidationTest, KeyThatNoPoolHasIsReportedOnceWithItsFirstUser) {
+    UseContent({"Pools"});
+    WriteContent("templates/Food.json", R"({})");
+    WriteContent("templates/Fryer.json", R"({"components": [
+        {"type": "FoodMachine", "foodPile": "Pile", "foodKey": "Donut"}],
+        "children": [{"name": "Pile", "components": [
+            {"type": "BoxCollider", "isTrigger": true},
+             {"type": "ObjectPile", "stackType": "Food"}]}]})");
+    WriteContent("scenes/Pools.json", R"({"objects": [
+        {"name": "Pool", "components": [
+            {"type": "PoolManager", "pools": [{"itemTemplate": "Food", "size": 4}]}]},
+        {"name": "Burgers", "components": [{"type": "FoodMachine", "foodPile": "Burgers/Pile"}],
+         "children": [{"name": "Pile", "components": [
+             {"type": "BoxCollider", "isTrigger": true},
+             {"type": "ObjectPile", "stackType": "Food"}]}]},
+        {"template": "Fryer", "name": "Fryer1"},
+        {"template": "Fryer", "name": "Fryer2"},
+        {"name": "Till", "components": [
+            {"type": "BoxCollider", "isTrigger": true}, {"type": "MoneyPile"}]}]})");
+    // The template alone names no pool manager and loads; the scene's manager lacks two keys.
+    EXPECT_FALSE(runtime->LoadSceneNow(0));
+    const std::string prefix = contentDir.Path() + "/scenes/Pools.json: Pool: PoolManager.pools: ";
+    EXPECT_EQ(content->LastErrors(),
+              (std::vector<std::string>{
+                  prefix + "no pool 'Donut', but the FoodMachine on 'Fryer1' takes copies from "
+                           "it: add {\"itemTemplate\": \"Donut\", \"size\": N} to the pools",
+                  prefix + "no pool 'Money', but the MoneyPile on 'Till' takes copies from it: "
+                           "add {\"itemTemplate\": \"Money\", \"size\": N} to the pools"}));
+}
+
+TEST_F(PoolManagerValidationTest, SceneWithoutPoolManagerIsNotJudgedByKeys) {
+    UseContent({"Pools"});
+    WriteContent("scenes/Pools.json", R"({"objects": [
+        {"name": "Till", "components": [
+            {"type": "BoxCollider", "isTrigger": true}, {"type": "MoneyPile"}]}]})");
+    EXPECT_TRUE(runtime->LoadSceneNow(0)) << testing::PrintToString(content->LastErrors());
+}
+
 }  // namespace

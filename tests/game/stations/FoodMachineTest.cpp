@@ -52,7 +52,8 @@ constexpr const char* Machines = R"(
 
 class FoodMachineTest : public testing_support::StationFixture {
 protected:
-    void LoadMachines(const std::string& pools = R"([{"itemTemplate": "Food", "size": 40}])") {
+    void LoadMachines(const std::string& pools = R"([{"itemTemplate": "Food", "size": 40},
+                                                    {"itemTemplate": "Money", "size": 0}])") {
         Restaurant restaurant;
         restaurant.unlockables = R"(["Burger", "Fryer"])";
         restaurant.stations = Machines;
@@ -121,13 +122,14 @@ TEST_F(FoodMachineTest, FullPileHoldsTheTimerAndALevelUpResumesOneNewIntervalLat
 }
 
 TEST_F(FoodMachineTest, PoolThatHandsOutNothingLeavesThePileEmptyAndTheGameRunning) {
-    LoadMachines(R"([{"itemTemplate": "Money", "size": 2}])");
+    LoadMachines();
+    Burger().foodKey = "Fries";  // content needs a pool for its key; a changed key is a guard
     LogCapture log;
     Burger().Unlock(false);
     StepFrames(4, 1.5f);
     EXPECT_EQ(Pile("Burger").Count(), 0);
     EXPECT_FLOAT_EQ(Burger().ProductionTimer(), 0.0f) << "it waits a whole interval to try again";
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Pool with name Food doesn't exist!"), 4);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Pool with name Fries doesn't exist!"), 4);
 }
 
 TEST_F(FoodMachineTest, NoPoolInTheSceneIsReportedOnce) {

@@ -212,15 +212,13 @@ TEST_F(UnlockableBuyerTest, EachStepFliesACoinFromThePoolThatComesBack) {
     EXPECT_EQ(pool.QueuedCount("Money"), 4u) << "every coin landed and went back";
 }
 
-TEST_F(UnlockableBuyerTest, PoolWithoutCoinsStillTakesThePayment) {
-    Restaurant restaurant;
-    restaurant.pools = R"([{"itemTemplate": "Food", "size": 1}])";
-    LoadRestaurant(restaurant);
-    LogCapture log;
+TEST_F(UnlockableBuyerTest, PaymentGoesOnWhenThereAreNoCoinsToFly) {
+    LoadRestaurant(Restaurant{});
+    engine::Destroy(*PoolManager::Instance());  // content needs a coin pool; its loss is a guard
+    StepFrames(1);
     StandOnBuyer();
     ASSERT_TRUE(Bought(1));
     EXPECT_EQ(Manager().GetMoney(), 1000 - 75);
-    EXPECT_GT(log.Count(LogLevel::Warning, "Pool with name Money doesn't exist!"), 0);
 }
 
 TEST_F(UnlockableBuyerTest, ComingBackDuringAPaymentGoesOnAtTheSamePace) {
