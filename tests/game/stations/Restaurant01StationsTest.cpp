@@ -3,6 +3,8 @@
 // player carries, and the progress panel moves with every purchase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -108,6 +110,33 @@ TEST_F(Restaurant01StationsTest, EveryListedPurchaseCanBeBoughtInOrder) {
     }
     EXPECT_NE(Object("Kitchen/TrashBin").GetComponent<game::TrashBin>(), nullptr);
     EXPECT_EQ(manager.TrashBin(), Object("Kitchen/TrashBin").GetComponent<game::TrashBin>());
+}
+
+}  // namespace
+
+namespace {
+
+// Customers walk in through the entrance: the door swings open for the first one without the
+// player near it, and shuts again behind it.
+TEST_F(Restaurant01StationsTest, EntranceSwingsOpenForCustomersAndShutsBehindThem) {
+    BuyNext();  // the counter: customers start coming
+    engine::Transform& leaf = Object("Building/Entrance/Leaf").GetTransform();
+    const engine::Vector3 door = Object("Building/Entrance").GetTransform().Position();
+    ASSERT_GT(engine::Vec3::Distance(player->GetTransform().Position(), door), 5.0f);
+    float widest = 0.0f;
+    for (int frame = 0; frame < 60 * 30 && widest < 60.0f; ++frame) {
+        StepFrames(1);
+        const float angle = std::abs(leaf.LocalEulerAngles().y);
+        widest = std::max(widest, angle > 180.0f ? 360.0f - angle : angle);
+    }
+    EXPECT_GE(widest, 60.0f) << "the door opened for a customer";
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            const float angle = std::abs(leaf.LocalEulerAngles().y);
+            return std::min(angle, 360.0f - angle) < 1.0f;
+        },
+        60 * 10))
+        << "and shut again";
 }
 
 }  // namespace
