@@ -8,5 +8,8 @@ namespace screenshots {
 
 // overview.png, carrying.png, panel.png: a new player's first look (FirstLookShots.cpp).
 bool ShootFirstLook(const std::string& out);
+// counter.png, tables.png, paypoint.png: the restaurant at work, once the autoplay bot has
+// played it for a while (ServiceShots.cpp).
+bool ShootService(const std::string& out);
 
 }  // namespace screenshots

@@ -1,6 +1,8 @@
 // Renders the screenshots in docs/, only ever from what the game itself builds: the first
-// restaurant (overview.png), the player carrying a stack of ten (carrying.png) and the upgrade
-// panel (panel.png). Deterministic (fixed seeds); offscreen, no display needed:
+// restaurant (overview.png), the player carrying a stack of ten (carrying.png), the upgrade
+// panel (panel.png), the counter with its queue and order bubble (counter.png), customers
+// eating at the tables with trash and tips (tables.png) and the pay point part-paid under the
+// player (paypoint.png). Deterministic (fixed seeds); offscreen, no display needed:
 // screenshots OUTDIR
 #include <cstdio>
 #include <filesystem>
@@ -25,5 +27,8 @@ int main(int argc, char** argv) {
     }
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     engine::AudioSystem::UseBackend(engine::AudioBackendKind::Silent);
-    return screenshots::ShootFirstLook(out) ? 0 : 1;
+    // Every set runs, so one missing picture does not hold back the others.
+    const bool firstLook = screenshots::ShootFirstLook(out);
+    const bool service = screenshots::ShootService(out);
+    return firstLook && service ? 0 : 1;
 }
