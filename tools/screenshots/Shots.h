@@ -1,0 +1,15 @@
+// The sets of screenshots in docs/, each from a fresh restaurant of its own (see ShotSession).
+// Each writes its PNGs into `out` and returns false, having said why, when one is missing.
+#pragma once
+
+#include <string>
+
+namespace screenshots {
+
+// overview.png, carrying.png, panel.png: a new player's first look (FirstLookShots.cpp).
+bool ShootFirstLook(const std::string& out);
+// counter.png, tables.png, paypoint.png: the restaurant at work, once the autoplay bot has
+// played it for a while (ServiceShots.cpp).
+bool ShootService(const std::string& out);
+
+}  // namespace screenshots
