@@ -184,6 +184,7 @@ TEST_F(DineInLoopTest, ScriptedPlayerBuysServesClearsAndCollectsAFullMeal) {
         game::SaveSystem::LoadData<game::RestaurantData>("Restaurant01");
     ASSERT_TRUE(saved.has_value()) << "a purchase saves the record";
     EXPECT_EQ(saved->UnlockCount, 3);
+    EXPECT_TRUE(saved->IsUnlocked) << "the last purchase finishes the restaurant";
     EXPECT_EQ(saved->Money, StartingMoney - PurchasesPrice);
 
     // Fetch: the machine's pile fills the tray up to the player's capacity.
