@@ -14,7 +14,10 @@
 #include "game/autoplay/BinTrashChore.h"
 #include "game/autoplay/CollectMoneyChore.h"
 #include "game/autoplay/DeliverFoodChore.h"
+#include "game/autoplay/DeliverPackageChore.h"
+#include "game/autoplay/FeedPackingTableChore.h"
 #include "game/autoplay/FetchFoodChore.h"
+#include "game/autoplay/FetchPackageChore.h"
 #include "game/autoplay/FetchTrashChore.h"
 #include "game/autoplay/PayChore.h"
 #include "game/autoplay/ServeChore.h"
@@ -47,6 +50,9 @@ AutoplayBot::AutoplayBot() {
     chores.push_back({std::make_unique<DeliverFoodChore>()});
     chores.push_back({std::make_unique<FetchTrashChore>()});
     chores.push_back({std::make_unique<FetchFoodChore>()});
+    chores.push_back({std::make_unique<FeedPackingTableChore>()});
+    chores.push_back({std::make_unique<DeliverPackageChore>()});
+    chores.push_back({std::make_unique<FetchPackageChore>()});
 }
 
 AutoplayBot::~AutoplayBot() = default;
