@@ -1,6 +1,7 @@
 #include "game/autoplay/DeliverFoodChore.h"
 
 #include "engine/core/SceneObject.h"
+#include "game/stations/PackingTable.h"
 
 namespace game {
 
@@ -18,8 +19,9 @@ int DeliverFoodChore::RoomOnCounters(const RestaurantManager& manager, ObjectSta
         *best = nullptr;
     }
     for (const engine::Ref<ObjectStack>& stack : manager.FoodStacks()) {
-        if (stack.Get() == nullptr || !stack->Owner().ActiveInHierarchy()) {
-            continue;
+        if (stack.Get() == nullptr || !stack->Owner().ActiveInHierarchy() ||
+            stack->Owner().GetComponentInParent<PackingTable>() != nullptr) {
+            continue;  // the packing table is fed by its own chore, once counters are stocked
         }
         const int room = stack->MaxStack - stack->Count();
         if (room > most) {

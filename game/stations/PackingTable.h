@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
+#include "game/core/PoolUser.h"
 #include "game/stations/Workstation.h"
 
 namespace game {
@@ -17,7 +18,7 @@ namespace game {
 class ObjectPile;
 class ObjectStack;
 
-class PackingTable : public Workstation {
+class PackingTable : public Workstation, public PoolUser {
 public:
     // Food items per package.
     static constexpr int32_t MaxFoodInPackage = 1;
@@ -38,6 +39,7 @@ public:
     float PackingTimer() const { return packingTimer; }          // seconds since the last tick
     int32_t PackingProgress() const { return packingProgress; }  // items in the open box
 
+    void PoolKeys(std::vector<std::string>& keys) const override { keys.emplace_back(PackageKey); }
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Validate(engine::ValidationContext& context) const override;
     void Update() override;

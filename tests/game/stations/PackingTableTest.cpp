@@ -218,16 +218,17 @@ TEST_F(PackingTableTest, BoxThatLostItsSlotTakesTheItemItselfAndStillPacks) {
 }
 
 TEST_F(PackingTableTest, PoolWithoutPackagesGivesTheFoodBackAndStopsPackingWithOneError) {
-    LoadTable("",
-              R"([{"itemTemplate": "Food", "size": 20}, {"itemTemplate": "Money", "size": 4}])");
-    LogCapture log;
+    LoadTable();
     OpenAtLevel(2);
     StockFood(3);
+    // Content needs a package pool; losing the pool manager is the guard: nothing is handed
+    // out, and the food must not be lost.
+    engine::Destroy(*PoolManager::Instance());
+    LogCapture log;
     StepFrames(60 * 5);
     EXPECT_EQ(Pile().Count(), 0);
     EXPECT_EQ(Food().Count(), 3) << "the thrown item came back";
     EXPECT_TRUE(Shown("Packing/Box")) << "the box opens again";
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Pool with name Package doesn't exist!"), 1);
     EXPECT_EQ(log.CountContaining(LogLevel::Error,
                                   "PackingTable on Packing: the pool handed out "
                                   "no \"Package\""),
