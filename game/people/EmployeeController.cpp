@@ -88,9 +88,6 @@ void EmployeeController::Start() {
 void EmployeeController::Update() {
     engine::NavAgent* walker = agent.Get();
     if (walker != nullptr) {
-        if (destinationFailed) {
-            destinationFailed = !walker->SetDestination(walker->Destination());
-        }
         if (engine::Animator* body = animator.Get()) {
             const bool moving = engine::Vec3::SqrMagnitude(walker->Velocity()) > MovingSpeedSquared;
             body->SetBool("IsMoving", moving);

@@ -100,7 +100,7 @@ private:
     int32_t capacity = 0;
     StackType currentActivity = StackType::None;
     int64_t destinationFrame = -1;   // frame the last destination was given
-    bool destinationFailed = false;  // no path could be made to it; tried again each frame
+    bool destinationFailed = false;  // no path could be made to it: the chore stalls
     double progressAt = 0.0;         // game seconds of the last progress, across given-up chores
     double choreProgressAt = 0.0;    // game seconds of the chore's last progress, or its start
     float bestRemaining = 0.0f;      // world units: nearest the walk under way has come

@@ -199,11 +199,17 @@ TEST_F(EmployeeTest, LoadsExactlyItsCapacityCountingItemsStillInTheAir) {
 }
 
 TEST_F(EmployeeTest, TakesFromThePileOnlyOnceItStandsThere) {
-    // Hired at rest, its agent reads as arrived until the new walk's path exists.
+    // At rest where its last walk ended, the agent reads as arrived until the new walk's path
+    // exists.
     ASSERT_NO_FATAL_FAILURE(LoadRestaurant());
-    Fill("FoodPile", "Food", 3);
+    Fill("FoodPile", "Food", 1);
     EmployeeController& employee = Hire();
-    ASSERT_GT(Distance(employee, Object("FoodPile")), 5.0f);
+    ASSERT_TRUE(StepUntil([&] { return Stack("Counter").Count() == 1; }, 60 * 20));
+    StepFrames(60);
+    ASSERT_EQ(employee.CurrentActivity(), StackType::None);
+    ASSERT_GT(Distance(employee, Object("FoodPile")), 10.0f);
+
+    Fill("FoodPile", "Food", 3);
     ASSERT_TRUE(StepUntil([&] { return Carried(employee).Height() > 0; }, 60 * 20));
     EXPECT_LT(Distance(employee, Object("FoodPile")), 0.5f);
 }
