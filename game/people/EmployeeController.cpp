@@ -29,6 +29,8 @@ constexpr float SpeedPerLevel = 0.1f;       // world units per second per Employ
 constexpr float ItemInterval = 0.03f;       // seconds per item loaded or unloaded
 constexpr float SettleSeconds = 0.5f;       // after loading and after unloading
 constexpr float ProgressStep = 0.05f;       // world units nearer the goal that count as progress
+// Seconds idle after a chore was given up within which the next chore continues its stall.
+constexpr double StallChainGap = 1.0;
 
 bool IsShown(const engine::Behaviour* behaviour) {
     return behaviour != nullptr && behaviour->Owner().ActiveInHierarchy();
@@ -122,7 +124,15 @@ void EmployeeController::UpdateStats() {
 }
 
 double EmployeeController::SecondsWithoutProgress() const {
-    return currentActivity == StackType::None ? 0.0 : engine::Time::Now() - progressAt;
+    const double now = engine::Time::Now();
+    if (currentActivity == StackType::None && !InStallChain(now)) {
+        return 0.0;
+    }
+    return now - progressAt;
+}
+
+bool EmployeeController::InStallChain(double now) const {
+    return gaveUp && now - endedAt <= StallChainGap;
 }
 
 // ---- Choosing a chore -----------------------------------------------------------------------
@@ -247,7 +257,7 @@ bool EmployeeController::Begin(Chore chore) {
     // Each chore gets its own time to show progress; for the run tally a chore that follows
     // one given up goes on counting the same stall.
     choreProgressAt = engine::Time::Now();
-    if (!gaveUp) {
+    if (!InStallChain(choreProgressAt)) {
         progressAt = choreProgressAt;
     }
     gaveUp = false;
@@ -327,6 +337,7 @@ engine::Routine EmployeeController::RunChore(Chore chore) {
     // Ends the chore; what is still carried stays on the stack for the next one.
     auto end = [this](bool stalled) {
         gaveUp = stalled;
+        endedAt = engine::Time::Now();
         currentActivity = StackType::None;
     };
 

@@ -42,8 +42,9 @@ public:
     // The chore under way: Trash (cleaning a table), Food, Package, or None while idle.
     StackType CurrentActivity() const { return currentActivity; }
     int32_t Capacity() const { return capacity; }  // items, 0 until the first UpdateStats
-    // Game seconds since the chore under way last got nearer its goal or moved an item; 0
-    // while idle. The run tally counts employees stalled for long.
+    // Game seconds since the employee's chores last got nearer their goal or moved an item,
+    // across chores given up one after another; 0 while idle. The run tally counts employees
+    // stalled for long.
     double SecondsWithoutProgress() const;
 
     // Speed and capacity from the upgrade levels; on start and after every upgrade.
@@ -90,6 +91,8 @@ private:
     bool Walking();
     void NoteProgress();
     bool Stalled() const;
+    // The chore given up last ended just before `now`: the next one continues its stall.
+    bool InStallChain(double now) const;
     engine::Routine RunChore(Chore chore);
     // Says once per employee that `what` stops its chores, and what to do about it.
     void WarnOnce(bool& said, const std::string& what) const;
@@ -105,6 +108,7 @@ private:
     double choreProgressAt = 0.0;    // game seconds of the chore's last progress, or its start
     float bestRemaining = 0.0f;      // world units: nearest the walk under way has come
     bool gaveUp = false;             // the last chore ended without progress
+    double endedAt = 0.0;            // game seconds the last chore ended
     bool warnedNoBin = false;
 };
 
