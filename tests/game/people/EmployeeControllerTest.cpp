@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,23 @@ TEST_F(EmployeeTest, TakesFromThePileOnlyOnceItStandsThere) {
     Fill("FoodPile", "Food", 3);
     ASSERT_TRUE(StepUntil([&] { return Carried(employee).Height() > 0; }, 60 * 20));
     EXPECT_LT(Distance(employee, Object("FoodPile")), 0.5f);
+}
+
+TEST_F(EmployeeTest, NeverTakesFromAPileNoPathCanBePlannedTo) {
+    // A failed plan leaves the agent at rest without a path and nothing left to walk, which
+    // the arrival test alone reads as arrived.
+    engine::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(LoadRestaurant());
+    Fill("FoodPile", "Food", 3);
+    const float nowhere = std::numeric_limits<float>::quiet_NaN();
+    Object("FoodPile").GetTransform().SetPosition(engine::Vector3(nowhere, 0.0f, 0.0f));
+    EmployeeController& employee = Hire();
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        StepFrames(1);
+        ASSERT_EQ(Carried(employee).Height(), 0) << "frame " << frame;
+    }
+    EXPECT_EQ(Pile("FoodPile").Count(), 3);
+    EXPECT_GT(log.CountContaining(engine::LogLevel::Error, "Navigation"), 0);
 }
 
 TEST_F(EmployeeTest, StopsWhereItIsAndIdlesWhenItsPileIsTakenOrGoesOnTheWay) {
