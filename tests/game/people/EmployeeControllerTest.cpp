@@ -297,6 +297,25 @@ TEST_F(EmployeeTest, AFullCounterForLongDoesNotKeepTheEmployeeFromCleaningTables
     EXPECT_TRUE(cleaned);
 }
 
+TEST_F(EmployeeTest, FoodForACounterPutAwayOnTheWayGoesToAnotherCounterOrTheBin) {
+    for (const bool second : {true, false}) {
+        SCOPED_TRACE(second ? "another counter with room" : "no other counter");
+        ASSERT_NO_FATAL_FAILURE(LoadRestaurant(
+            {TrashPile, Bin, R"({"name": "Counter2", "position": [8, 0, -8], "components": [
+                {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
+                {"type": "ObjectStack", "stackType": "Food"}]})"}));
+        Stack("Counter2").MaxStack = 0;  // full: the first trip goes to the other counter
+        Fill("FoodPile", "Food", 3);
+        EmployeeController& employee = Hire();
+        ASSERT_TRUE(StepUntil([&] { return Carried(employee).Height() == 3; }, 60 * 20));
+        Object("Counter").SetActive(false);
+        Stack("Counter2").MaxStack = second ? 10 : 0;
+        ASSERT_TRUE(StepUntil([&] { return Carried(employee).Height() == 0; }, 60 * 20));
+        EXPECT_EQ(Stack("Counter2").Count(), second ? 3 : 0);
+        EXPECT_EQ(Stack("Counter").Count(), 0);
+    }
+}
+
 TEST_F(EmployeeTest, AWalkThatGetsNowhereEndsAfterGiveUpSecondsAndTheStallKeepsCounting) {
     ASSERT_NO_FATAL_FAILURE(LoadRestaurant());
     Fill("FoodPile", "Food", 3);
