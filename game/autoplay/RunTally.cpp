@@ -28,6 +28,7 @@ void RunTally::Observe(double gameSeconds) {
         finishedAt = gameSeconds;
     }
     WatchCustomers();
+    WatchEmployees(gameSeconds);
 }
 
 void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
@@ -52,6 +53,34 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
     }
     customers.clear();
     WatchCustomers();
+    employees.clear();
+    employeesFoundAt = -1.0;
+    WatchEmployees(gameSeconds);
+}
+
+void RunTally::WatchEmployees(double gameSeconds) {
+    if (employeesFoundAt < 0.0 || gameSeconds - employeesFoundAt >= 1.0) {
+        employeesFoundAt = gameSeconds;
+        std::erase_if(employees, [](const WatchedEmployee& entry) { return !entry.employee; });
+        for (EmployeeController* employee : engine::FindObjectsOfType<EmployeeController>(true)) {
+            const engine::Ref<EmployeeController> ref(employee);
+            const bool known =
+                std::any_of(employees.begin(), employees.end(),
+                            [&ref](const WatchedEmployee& entry) { return entry.employee == ref; });
+            if (!known) {
+                employees.push_back({ref});
+            }
+        }
+    }
+    for (WatchedEmployee& entry : employees) {
+        const EmployeeController* employee = entry.employee.Get();
+        const bool stalled =
+            employee != nullptr && employee->SecondsWithoutProgress() >= StuckSeconds;
+        if (stalled && !entry.stuck) {
+            ++stuckEmployees;
+        }
+        entry.stuck = stalled;
+    }
 }
 
 void RunTally::WatchCustomers() {

@@ -12,6 +12,7 @@
 #include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
 #include "game/people/CustomerController.h"
+#include "game/people/EmployeeController.h"
 #include "game/stations/CounterTable.h"
 
 namespace game {
@@ -35,6 +36,12 @@ public:
     int64_t Customers() const;
     // Money lying on the restaurant's money piles now, shown notes and hidden money.
     int64_t MoneyOnPiles() const;
+    // Employees whose chore under way got no nearer its goal for StuckSeconds, each stall
+    // counted once.
+    int64_t StuckEmployees() const { return stuckEmployees; }
+
+    // Game seconds without progress after which a chore counts as stuck.
+    static constexpr double StuckSeconds = 60.0;
 
 private:
     struct Watched {
@@ -44,6 +51,7 @@ private:
 
     void Enter(RestaurantManager& manager, double gameSeconds);
     void WatchCustomers();
+    void WatchEmployees(double gameSeconds);
 
     engine::Ref<RestaurantManager> watched;  // the restaurant the baseline below is of
     bool enteredBefore = false;              // a restaurant was watched earlier in the run
@@ -59,6 +67,15 @@ private:
     std::vector<engine::Ref<MoneyPile>> moneyPiles;   // found on entry, hidden ones included
     std::vector<Watched> customers;
     int64_t served = 0;
+
+    // Employees are hired at the start and by upgrades: looked for again once a game second.
+    struct WatchedEmployee {
+        engine::Ref<EmployeeController> employee;
+        bool stuck = false;  // its stall under way is counted already
+    };
+    std::vector<WatchedEmployee> employees;
+    double employeesFoundAt = -1.0;  // game seconds of the last search
+    int64_t stuckEmployees = 0;
 };
 
 }  // namespace game
