@@ -107,7 +107,7 @@ struct Play {
         report.moneyOnPiles = tally.MoneyOnPiles();
         report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
-        report.stuck = bot ? bot->Stuck() : 0;
+        report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.StuckEmployees());
         report.finishedAt = tally.FinishedAt();
         return report;
     }

@@ -223,15 +223,33 @@ bool EmployeeController::UnloadLeftovers() {
             return Begin({kind, {}, engine::Ref<ObjectStack>(destination)});
         }
     }
-    // Nowhere takes it now: carried food would keep the employee from every other chore, and
-    // a waiting customer may need a table cleaned before the counter empties.
+    // Nowhere takes it now. Food is kept until a stack has room, unless a table waits to be
+    // cleaned: a customer waiting for a seat may hold the counter full until then, so the
+    // food goes to the bin rather than lock the restaurant.
     RestaurantManager* manager = RestaurantManager::Instance();
+    if (kind != StackType::Trash && !TrashWaits()) {
+        currentActivity = StackType::None;
+        return false;
+    }
     if (manager == nullptr || manager->TrashBin() == nullptr) {
         WarnOnce(warnedNoBin, "the restaurant has no TrashBin for what it still carries");
         currentActivity = StackType::None;
         return false;
     }
     return Begin({kind, {}, {}});
+}
+
+bool EmployeeController::TrashWaits() {
+    RestaurantManager* manager = RestaurantManager::Instance();
+    if (manager == nullptr) {
+        return false;
+    }
+    for (const engine::Ref<ObjectPile>& pile : manager->TrashPiles()) {
+        if (IsShown(pile.Get()) && pile->Count() > 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ObjectStack* EmployeeController::FreeStack(StackType kind) {

@@ -81,10 +81,13 @@ private:
     };
 
     bool Begin(Chore chore);
-    // What is left on the stack from an ended chore goes to a place of its kind, else the bin.
+    // What is left on the stack from an ended chore goes to a place of its kind; trash, or food
+    // no stack has room for while a table waits to be cleaned, goes to the bin.
     bool UnloadLeftovers();
     // A food or package stack of `kind` with room, chosen at random; nullptr when none.
     static ObjectStack* FreeStack(StackType kind);
+    // Some shown table trash pile holds trash.
+    static bool TrashWaits();
     void GoTo(engine::Vector3 point);
     void StandStill();
     // Notes progress of the walk under way; false once it made none for giveUpSeconds.

@@ -297,9 +297,9 @@ TEST_F(EmployeeTest, AFullCounterForLongDoesNotKeepTheEmployeeFromCleaningTables
     EXPECT_TRUE(cleaned);
 }
 
-TEST_F(EmployeeTest, FoodForACounterPutAwayOnTheWayGoesToAnotherCounterOrTheBin) {
+TEST_F(EmployeeTest, FoodForACounterPutAwayOnTheWayGoesToAnotherCounterOrIsKept) {
     for (const bool second : {true, false}) {
-        SCOPED_TRACE(second ? "another counter with room" : "no other counter");
+        SCOPED_TRACE(second ? "another counter with room" : "no other counter with room");
         ASSERT_NO_FATAL_FAILURE(LoadRestaurant(
             {TrashPile, Bin, R"({"name": "Counter2", "position": [8, 0, -8], "components": [
                 {"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true},
@@ -310,8 +310,15 @@ TEST_F(EmployeeTest, FoodForACounterPutAwayOnTheWayGoesToAnotherCounterOrTheBin)
         ASSERT_TRUE(StepUntil([&] { return Carried(employee).Height() == 3; }, 60 * 20));
         Object("Counter").SetActive(false);
         Stack("Counter2").MaxStack = second ? 10 : 0;
+        if (!second) {
+            // No table waits to be cleaned, so nothing is thrown away: the food is kept until
+            // a counter has room.
+            StepFrames(60 * 20);
+            EXPECT_EQ(Carried(employee).Height(), 3);
+            Stack("Counter2").MaxStack = 10;
+        }
         ASSERT_TRUE(StepUntil([&] { return Carried(employee).Height() == 0; }, 60 * 20));
-        EXPECT_EQ(Stack("Counter2").Count(), second ? 3 : 0);
+        EXPECT_EQ(Stack("Counter2").Count(), 3);
         EXPECT_EQ(Stack("Counter").Count(), 0);
     }
 }
