@@ -1,7 +1,8 @@
 // What a run achieved, watched from the restaurant's public state after every frame: money
 // that came into the balance, when each purchase was made, when the last one finished the
-// restaurant, the customers served and those still about, and the money lying on piles. The
-// headless report and the bot's progress lines read it.
+// restaurant, the customers served and those still about, the money lying on piles, and the
+// drive-thru cars stuck at their window. The headless report and the bot's progress lines
+// read it.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include "engine/core/Object.h"
 #include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
+#include "game/people/CarController.h"
 #include "game/people/CustomerController.h"
 #include "game/stations/CounterTable.h"
+#include "game/stations/DriveThruCounter.h"
 
 namespace game {
 
@@ -36,6 +39,13 @@ public:
     // Money lying on the restaurant's money piles now, shown notes and hidden money.
     int64_t MoneyOnPiles() const;
 
+    // A car at a drive-thru window whose order gets no package for this long (game seconds)
+    // while the window has packages and someone working it is stuck.
+    static constexpr double StuckCarSeconds = 60.0;
+    // Cars stuck at a window so far, each counted once. Cars waiting in line are not: they
+    // wait for the car ahead.
+    int64_t StuckCars() const { return stuckCars; }
+
 private:
     struct Watched {
         engine::Ref<CustomerController> customer;
@@ -44,6 +54,7 @@ private:
 
     void Enter(RestaurantManager& manager, double gameSeconds);
     void WatchCustomers();
+    void WatchCars(double gameSeconds);
 
     engine::Ref<RestaurantManager> watched;  // the restaurant the baseline below is of
     bool enteredBefore = false;              // a restaurant was watched earlier in the run
@@ -59,6 +70,18 @@ private:
     std::vector<engine::Ref<MoneyPile>> moneyPiles;   // found on entry, hidden ones included
     std::vector<Watched> customers;
     int64_t served = 0;
+
+    // The car at each window, while it waits for packages.
+    struct WatchedCar {
+        engine::Ref<CarController> car;
+        int32_t orderCount = 0;    // when it last changed
+        double unservedFor = 0.0;  // game seconds the window could have served it since then
+        bool stuck = false;        // counted already
+    };
+    std::vector<engine::Ref<DriveThruCounter>> driveThrus;  // found on entry, hidden ones too
+    std::vector<WatchedCar> carsAtWindows;
+    double lastSeconds = 0.0;
+    int64_t stuckCars = 0;
 };
 
 }  // namespace game
