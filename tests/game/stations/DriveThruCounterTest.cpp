@@ -1,7 +1,8 @@
 // The drive-thru window: intervals and capacity by level, the price by Profit level (also when
 // the level is bought while the window is open) paid onto the money pile, the lane limit with
 // its spawn timer running on, serve ticks that serve nothing, one send-off at a time with the
-// serve timer from 0 after it, and the content rules on the lane and the car templates.
+// serve timer from 0 after it, the content rules on the lane and the car templates, and the
+// shipped template serving its lane wherever a scene places it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "tests/game/stations/DriveThruFixture.h"
 
 namespace {
@@ -234,6 +237,35 @@ TEST_F(DriveThruCounterTest, WindowBuiltWithoutCarTemplatesSaysSoOnceAndMakesNoC
                         "DriveThruCounter on DriveThru: no car templates are listed, so no car "
                         "comes; list at least one in carTemplates."),
               1);
+}
+
+TEST_F(DriveThruCounterTest, ShippedDriveThruServesItsLaneWhereverItIsPlaced) {
+    ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
+    StepFrames(1);
+    const engine::Vector3 where{30.0f, 0.0f, -30.0f};
+    const engine::Quaternion facing = engine::Quat::Euler(0.0f, 90.0f, 0.0f);
+    engine::SceneObject* placed =
+        engine::Instantiate(shipped->FindTemplate("DriveThru"), where, facing);
+    ASSERT_NE(placed, nullptr);
+    auto& window = *placed->GetComponent<DriveThruCounter>();
+    window.Unlock(false);
+    window.Unlock(false);  // a worker from level 2
+    auto& stack = *window.packageStack;
+    for (int package = 0; package < 5; ++package) {
+        stack.AddToStack(engine::SceneObject::Create("Package"));
+    }
+    const engine::Vector3 windowSlot =
+        placed->GetTransform().TransformPoint(engine::Vector3(0.0f, 0.0f, 1.7f));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            const game::CarController* head = window.QueuedCar(0);
+            return head != nullptr && head->HasOrder();
+        },
+        60 * 60));
+    game::CarController& head = *window.QueuedCar(0);
+    EXPECT_LT(engine::Vec3::Distance(head.GetTransform().Position(), windowSlot), 1e-3f);
+    const engine::ObjectRef car(&head.Owner());
+    ASSERT_TRUE(StepUntil([&] { return car.Get() == nullptr; }, 60 * 60)) << "served and gone";
 }
 
 }  // namespace
