@@ -16,6 +16,7 @@
 #include "game/people/EmployeeController.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/CounterTable.h"
+#include "tests/game/stations/DriveThruFixture.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -144,6 +145,46 @@ TEST_F(RunTallyTest, AnEmployeeWhoseChoresGetNowhereForAMinuteIsStuckOnce) {
     }
     EXPECT_LT(employee->SecondsWithoutProgress(), game::RunTally::StuckSeconds);
     EXPECT_EQ(tally.StuckEmployees(), 1);
+}
+
+// Drive-thru cars: only the car at the window counts, and only while the window could serve it.
+class RunTallyCarTest : public testing_support::DriveThruFixture {
+protected:
+    void Run(double seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+            StepFrames(1);
+            tally.Observe(engine::Time::Now());
+        }
+    }
+    game::RunTally tally;
+};
+
+TEST_F(RunTallyCarTest, CarAtAWindowThatCouldServeButGivesNothingIsStuckOnce) {
+    LoadRestaurant();
+    tally.Observe(engine::Time::Now());
+    Window().Unlock(false);
+    ASSERT_TRUE(WaitForOrder());
+    Window().baseInterval = 1000.0f;  // a window that never gets round to serving
+    Window().Unlock(false);           // with a worker from level 2
+    StockPackages(3);
+    Run(5.0);
+    Run(game::RunTally::StuckSeconds - 10.0);
+    EXPECT_EQ(tally.StuckCars(), 0);
+    Run(10.0);
+    EXPECT_EQ(tally.StuckCars(), 1);
+    Run(game::RunTally::StuckSeconds + 10.0);
+    EXPECT_EQ(tally.StuckCars(), 1) << "counted once";
+}
+
+TEST_F(RunTallyCarTest, CarsWaitingForPackagesOrBehindAnotherCarAreNotStuck) {
+    LoadRestaurant();
+    tally.Observe(engine::Time::Now());
+    Window().Unlock(false);
+    Window().Unlock(false);  // a worker, but no packages
+    Run(game::RunTally::StuckSeconds + 30.0);
+    EXPECT_GT(Window().QueueLength(), 3);
+    EXPECT_TRUE(Car(0)->HasOrder());
+    EXPECT_EQ(tally.StuckCars(), 0);
 }
 
 }  // namespace
