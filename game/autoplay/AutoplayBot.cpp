@@ -55,7 +55,14 @@ AutoplayBot::AutoplayBot() {
     chores.push_back({std::make_unique<FetchPackageChore>()});
 }
 
-AutoplayBot::~AutoplayBot() = default;
+AutoplayBot::~AutoplayBot() {
+    Stop();
+}
+
+void AutoplayBot::Stop() {
+    finger.LetGo();
+    Finish();
+}
 
 std::string_view AutoplayBot::Activity() const {
     return current ? current->chore->Name() : "idle";
@@ -65,8 +72,7 @@ void AutoplayBot::Step() {
     PlayerController* player = PlayerController::instance();
     RestaurantManager* manager = RestaurantManager::Instance();
     if (player == nullptr || manager == nullptr) {
-        finger.LetGo();
-        current = nullptr;
+        Stop();
         return;
     }
     ChoreContext context{*player, *manager, finger, engine::Time::Now()};

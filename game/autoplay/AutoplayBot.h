@@ -37,6 +37,7 @@ public:
     static constexpr float JoystickYaw = 45.0f;
 
     AutoplayBot();
+    // Lets go of the joystick, so no touch outlives the bot.
     ~AutoplayBot();
     AutoplayBot(const AutoplayBot&) = delete;
     AutoplayBot& operator=(const AutoplayBot&) = delete;
@@ -44,6 +45,8 @@ public:
     // Before every frame: reads the game, then moves the finger. Does nothing without a
     // restaurant and its player.
     void Step();
+    // Lifts the finger and drops the chore under way; the next Step chooses afresh.
+    void Stop();
 
     // Walks that made no progress for StuckSeconds, so far.
     int Stuck() const { return stuck; }

@@ -98,7 +98,10 @@ void BotFinger::LetGo() {
     if (!steering) {
         return;
     }
-    engine::Ui::HandlePointer({engine::PointerEvent::Kind::Up, SteeringFinger, touchedAt});
+    // With the interface gone (the runtime shut down first) there is no touch left to lift.
+    if (engine::Ui::Find() != nullptr) {
+        engine::Ui::HandlePointer({engine::PointerEvent::Kind::Up, SteeringFinger, touchedAt});
+    }
     steering = false;
     joystick = nullptr;
     pushed = engine::Vector2(0.0f);

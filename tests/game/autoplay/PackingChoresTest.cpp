@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/Ui.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/FeedPackingTableChore.h"
@@ -156,6 +157,38 @@ TEST_F(PackingChoresTest, WithoutAPackageStackThePackagesAreLeftOnThePile) {
     Play(30.0);
     EXPECT_EQ(Pile("Packing/Pile").Count(), 8) << "its own three and the five it packed";
     EXPECT_EQ(player->Stack()->Height(), 0);
+}
+
+bool JoystickHeld() {
+    for (const engine::FloatingJoystick* joystick :
+         engine::FindObjectsOfType<engine::FloatingJoystick>(false)) {
+        if (joystick->IsHeld()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(PackingChoresTest, StoppingOrEndingTheBotLiftsItsFingerOffTheJoystick) {
+    LoadRoom(true, 0);
+    const auto walkUntilHeld = [&](game::AutoplayBot& walker) {
+        for (int frame = 0; frame < 60 && !JoystickHeld(); ++frame) {
+            walker.Step();
+            StepFrames(1);
+        }
+        return JoystickHeld();
+    };
+    ASSERT_TRUE(walkUntilHeld(bot)) << "the kitchen's food is a walk away";
+    bot.Stop();
+    EXPECT_FALSE(JoystickHeld());
+    EXPECT_EQ(bot.Activity(), "idle");
+    ASSERT_TRUE(walkUntilHeld(bot)) << "the next step takes it up again";
+    bot.Stop();
+    {
+        game::AutoplayBot other;
+        ASSERT_TRUE(walkUntilHeld(other));
+    }
+    EXPECT_FALSE(JoystickHeld());
 }
 
 }  // namespace
