@@ -21,6 +21,7 @@
 #include "game/autoplay/FetchTrashChore.h"
 #include "game/autoplay/PayChore.h"
 #include "game/autoplay/ServeChore.h"
+#include "game/autoplay/ServeDriveThruChore.h"
 #include "game/autoplay/UpgradeChore.h"
 
 namespace game {
@@ -45,6 +46,7 @@ AutoplayBot::AutoplayBot() {
     chores.push_back({std::make_unique<PayChore>()});
     chores.push_back({std::make_unique<UpgradeChore>()});
     chores.push_back({std::make_unique<CollectMoneyChore>()});
+    chores.push_back({std::make_unique<ServeDriveThruChore>()});
     chores.push_back({std::make_unique<ServeChore>()});
     chores.push_back({std::make_unique<BinTrashChore>()});
     chores.push_back({std::make_unique<DeliverFoodChore>()});

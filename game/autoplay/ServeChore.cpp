@@ -53,23 +53,12 @@ void ServeChore::Begin(const ChoreContext& context) {
     target = ServableCounter(context.manager);
 }
 
-bool ServeChore::Goal(const ChoreContext&, engine::Vector3& goal) const {
-    if (target.Get() == nullptr || target->workingSpot.Get() == nullptr) {
-        return false;
-    }
-    goal = target->workingSpot->GetTransform().Position();
-    return true;
+const WorkingSpot* ServeChore::Spot() const {
+    return target.Get() != nullptr ? target->workingSpot.Get() : nullptr;
 }
 
-bool ServeChore::IsThere(const ChoreContext&) const {
-    return target.Get() != nullptr && target->workingSpot.Get() != nullptr &&
-           target->workingSpot->HasWorker();
-}
-
-ChoreState ServeChore::Work(ChoreContext& context) {
-    // Pushed off the spot is done too: the next choice walks back if serving is still best.
-    const bool serving = target.Get() != nullptr && CanServe(*target) && IsThere(context);
-    return serving ? ChoreState::Working : ChoreState::Done;
+bool ServeChore::StillServes() const {
+    return target.Get() != nullptr && CanServe(*target);
 }
 
 }  // namespace game
