@@ -22,6 +22,7 @@
 #include "game/autoplay/PayChore.h"
 #include "game/autoplay/ServeChore.h"
 #include "game/autoplay/ServeDriveThruChore.h"
+#include "game/autoplay/StaffChore.h"
 #include "game/autoplay/UpgradeChore.h"
 
 namespace game {
@@ -45,6 +46,7 @@ constexpr float GoalMoved = 0.3f;
 AutoplayBot::AutoplayBot() {
     chores.push_back({std::make_unique<PayChore>()});
     chores.push_back({std::make_unique<UpgradeChore>()});
+    chores.push_back({std::make_unique<StaffChore>()});
     chores.push_back({std::make_unique<CollectMoneyChore>()});
     chores.push_back({std::make_unique<ServeDriveThruChore>()});
     chores.push_back({std::make_unique<ServeChore>()});
