@@ -19,6 +19,7 @@
 #include "game/autoplay/FetchFoodChore.h"
 #include "game/autoplay/FetchPackageChore.h"
 #include "game/autoplay/FetchTrashChore.h"
+#include "game/autoplay/PackChore.h"
 #include "game/autoplay/PayChore.h"
 #include "game/autoplay/ServeChore.h"
 #include "game/autoplay/ServeDriveThruChore.h"
@@ -55,6 +56,7 @@ AutoplayBot::AutoplayBot() {
     chores.push_back({std::make_unique<FetchTrashChore>()});
     chores.push_back({std::make_unique<FetchFoodChore>()});
     chores.push_back({std::make_unique<FeedPackingTableChore>()});
+    chores.push_back({std::make_unique<PackChore>()});
     chores.push_back({std::make_unique<DeliverPackageChore>()});
     chores.push_back({std::make_unique<FetchPackageChore>()});
 }

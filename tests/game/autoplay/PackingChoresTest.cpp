@@ -69,8 +69,8 @@ constexpr const char* Window = R"(,
 class PackingChoresTest : public testing_support::EngineFixture {
 protected:
     // `counterFood` items on the counter's stack of 10, five on the kitchen's pile, and the
-    // packing table bought twice, so its worker packs without the player.
-    void LoadRoom(bool withWindow, int counterFood) {
+    // packing table bought `level` times: from twice on its worker packs without the player.
+    void LoadRoom(bool withWindow, int counterFood, int level = 2) {
         engine::AudioSystem::UseBackend(engine::AudioBackendKind::Silent);
         engine::Ui::SetScreenSize(540, 960);
         UseContent({"Restaurant01"});
@@ -85,8 +85,9 @@ protected:
         player = game::PlayerController::instance();
         ASSERT_NE(player, nullptr);
         player->Capacity = 5;
-        Table().Unlock(false);
-        Table().Unlock(false);
+        for (int bought = 0; bought < level; ++bought) {
+            Table().Unlock(false);
+        }
         for (int item = 0; item < counterFood; ++item) {
             Stack("Counter").AddToStack(*Spawn("Food"));
         }
@@ -146,6 +147,21 @@ TEST_F(PackingChoresTest, FoodIsPackedAndEveryPackageReachesThePackageStack) {
     EXPECT_EQ(Stack("Counter").Count(), 6) << "the counter was stocked: it got none";
     EXPECT_EQ(Pile("Packing/Pile").Count(), 0);
     EXPECT_EQ(player->Stack()->Height(), 0);
+    EXPECT_EQ(bot.Stuck(), 0);
+}
+
+TEST_F(PackingChoresTest, AtLevelOneItStandsAtTheTableToPackAndThePackagesReachTheStack) {
+    LoadRoom(true, 6, 1);
+    bool packed = false;
+    for (int frame = 0; frame < 90 * 60; ++frame) {
+        bot.Step();
+        StepFrames(1);
+        packed = packed || (bot.Activity() == "pack at the packing table" &&
+                            Table().workingSpot->HasWorker());
+    }
+    EXPECT_TRUE(packed);
+    EXPECT_EQ(Stack("Window").Count(), 5);
+    EXPECT_EQ(Stack("Packing/Food").Count(), 0);
     EXPECT_EQ(bot.Stuck(), 0);
 }
 
