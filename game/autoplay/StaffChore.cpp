@@ -54,8 +54,12 @@ float StaffChore::Worth(const ChoreContext& context) const {
     const std::optional<Upgrade> next = UpgradePlan::Next(context.manager);
     const bool soldHere = next && UpgradePlan::RowFor(*panel, *next) != nullptr;
     if (panel->ActiveInHierarchy()) {
+        if (closeFailed) {
+            return 0.0f;  // walking out of the zone is left to close it
+        }
         return soldHere || CloseButton(*panel) != nullptr ? PanelOpenWorth : 0.0f;
     }
+    closeFailed = false;
     return soldHere && found->player() == nullptr ? HireWorth : 0.0f;
 }
 
@@ -108,7 +112,10 @@ ChoreState StaffChore::Work(ChoreContext& context) {
             return ChoreState::Working;
         case Step::Closed:
             if (CloseButton(*panel) != nullptr) {
-                engine::Log::Warning("Autoplay: the staff panel did not close on its button.");
+                engine::Log::Warning(
+                    "Autoplay: the staff panel did not close on its button; it closes "
+                    "once the player walks out of its zone.");
+                closeFailed = true;
             }
             return ChoreState::Done;
     }

@@ -39,6 +39,9 @@ private:
     Step step = Step::Settle;
     int waitFrames = 0;  // frames to let a tap take effect before the next
     PanelShopper shopper;
+    // Its close button did not close the panel: not tried again until the panel is hidden
+    // (the player walked out). Cleared from the const look that sees it hidden.
+    mutable bool closeFailed = false;
 };
 
 }  // namespace game
