@@ -127,55 +127,112 @@ void PersonRig::LateUpdate() {
     const float passing = std::cos(stride);  // > 0 while the left foot travels forward
     const float breath = idle * std::sin(TwoPi * idleTime) + sit * std::sin(TwoPi * sitTime);
 
-    LimbSlot& torsoSlot = Slot(PersonLimb::Torso);
-    if (Transform* torso = Prepare(torsoSlot)) {
-        const float dip = walk * bob * Rise(2.0f * walkTime);  // lowest at each footfall
-        const float drop = seated * (torsoSlot.restPosition.y - sitHipHeight);
-        torso->SetLocalPosition(torsoSlot.restPosition +
-                                Vector3(0.0f, BreathRise * breath - dip - drop, 0.0f));
+    // Rest poses are taken from limbs seen for the first time, before this frame's pose.
+    std::array<Transform*, PersonLimbCount> posed{};
+    for (size_t index = 0; index < limbs.size(); ++index) {
+        posed[index] = Prepare(limbs[index]);
     }
-    LimbSlot& headSlot = Slot(PersonLimb::Head);
-    if (Transform* head = Prepare(headSlot)) {
-        const float nod = BreathHeadDegrees * breath + eat * EatHeadNodDegrees * eatLift;
-        head->SetLocalRotation(headSlot.restRotation * Pitch(nod));
-    }
-
+    PoseInputs pose;
+    const LimbSlot& torsoSlot = Slot(PersonLimb::Torso);
+    const float dip = walk * bob * Rise(2.0f * walkTime);  // lowest at each footfall
+    const float drop = seated * (torsoSlot.restPosition.y - sitHipHeight);
+    pose.torsoRise = BreathRise * breath - dip - drop;
+    pose.nod = BreathHeadDegrees * breath + eat * EatHeadNodDegrees * eatLift;
     const float seatedThigh = seated * SitThighDegrees;
     const float seatedKnee = seated * SitKneeDegrees;
-    struct LegPose {
-        PersonLimb thigh;
-        PersonLimb shin;
-        float forward;  // degrees
-        float knee;     // degrees
-    };
-    const LegPose legs[] = {
-        {PersonLimb::LeftLeg, PersonLimb::LeftShin, walk * legSwing * swing + seatedThigh,
-         walk * kneeBend * std::max(0.0f, passing) + seatedKnee},
-        {PersonLimb::RightLeg, PersonLimb::RightShin, -walk * legSwing * swing + seatedThigh,
-         walk * kneeBend * std::max(0.0f, -passing) + seatedKnee},
-    };
-    for (const LegPose& leg : legs) {
-        LimbSlot& thighSlot = Slot(leg.thigh);
-        if (Transform* thigh = Prepare(thighSlot)) {
-            thigh->SetLocalRotation(thighSlot.restRotation * Pitch(leg.forward));
-        }
-        LimbSlot& shinSlot = Slot(leg.shin);
-        if (Transform* shin = Prepare(shinSlot)) {
-            shin->SetLocalRotation(shinSlot.restRotation * Pitch(-leg.knee));
-        }
-    }
-
+    pose.thighForward[0] = walk * legSwing * swing + seatedThigh;
+    pose.knee[0] = walk * kneeBend * std::max(0.0f, passing) + seatedKnee;
+    pose.thighForward[1] = -walk * legSwing * swing + seatedThigh;
+    pose.knee[1] = walk * kneeBend * std::max(0.0f, -passing) + seatedKnee;
     // Arms swing against the leg on their side.
     const float armsSeated =
         sit * SitArmDegrees + eat * (EatArmLowDegrees + EatArmLiftDegrees * eatLift);
-    const float outward =
+    pose.armOutward =
         idle * BreathArmDegrees * Rise(idleTime) - eat * EatArmInwardDegrees * eatLift;
-    PoseArm(PersonLimb::LeftArm, *source, -walk * armSwing * swing + armsSeated, outward);
-    PoseArm(PersonLimb::RightArm, *source, walk * armSwing * swing + armsSeated, outward);
+    pose.armPitch[0] = -walk * armSwing * swing + armsSeated;
+    pose.armPitch[1] = walk * armSwing * swing + armsSeated;
+
+    const PersonLimb arms[2] = {PersonLimb::LeftArm, PersonLimb::RightArm};
+    const AvatarIKGoal goals[2] = {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand};
+    bool reaching = false;
+    for (int side = 0; side < 2; ++side) {
+        if (Limb(arms[side]) != nullptr) {
+            pose.goalWeight[side] = source->GetIKPositionWeight(goals[side]);
+            pose.goal[side] = source->GetIKPosition(goals[side]);
+            reaching = reaching || pose.goalWeight[side] > 0.0f;
+        }
+    }
+    if (reaching) {
+        // The aim reads where the shoulders are now: pose at once, over any pose left before.
+        ForgetDeferredPose();
+        Pose(pose);
+        return;
+    }
+    deferred = pose;
+    poseDeferred = true;
+    for (Transform* limb : posed) {
+        if (limb != nullptr) {
+            limb->DeferPose(this);
+        }
+    }
 }
 
-void PersonRig::PoseArm(PersonLimb arm, Animator& source, float pitchDegrees,
-                        float outwardDegrees) {
+void PersonRig::ApplyDeferredPose() {
+    ForgetDeferredPose();
+    Pose(deferred);
+}
+
+void PersonRig::ForgetDeferredPose() {
+    if (!poseDeferred) {
+        return;
+    }
+    poseDeferred = false;
+    for (LimbSlot& slot : limbs) {
+        if (SceneObject* object = slot.object.Get()) {
+            object->GetTransform().DeferPose(nullptr);
+        }
+    }
+}
+
+void PersonRig::OnDisable() {
+    if (poseDeferred) {
+        ApplyDeferredPose();
+    }
+}
+
+PersonRig::~PersonRig() {
+    ForgetDeferredPose();
+}
+
+void PersonRig::Pose(const PoseInputs& pose) {
+    LimbSlot& torsoSlot = Slot(PersonLimb::Torso);
+    if (Transform* torso = Prepare(torsoSlot)) {
+        torso->SetLocalPosition(torsoSlot.restPosition + Vector3(0.0f, pose.torsoRise, 0.0f));
+    }
+    LimbSlot& headSlot = Slot(PersonLimb::Head);
+    if (Transform* head = Prepare(headSlot)) {
+        head->SetLocalRotation(headSlot.restRotation * Pitch(pose.nod));
+    }
+    const PersonLimb thighs[2] = {PersonLimb::LeftLeg, PersonLimb::RightLeg};
+    const PersonLimb shins[2] = {PersonLimb::LeftShin, PersonLimb::RightShin};
+    for (int side = 0; side < 2; ++side) {
+        LimbSlot& thighSlot = Slot(thighs[side]);
+        if (Transform* thigh = Prepare(thighSlot)) {
+            thigh->SetLocalRotation(thighSlot.restRotation * Pitch(pose.thighForward[side]));
+        }
+        LimbSlot& shinSlot = Slot(shins[side]);
+        if (Transform* shin = Prepare(shinSlot)) {
+            shin->SetLocalRotation(shinSlot.restRotation * Pitch(-pose.knee[side]));
+        }
+    }
+    PoseArm(PersonLimb::LeftArm, pose.armPitch[0], pose.armOutward, pose.goalWeight[0],
+            pose.goal[0]);
+    PoseArm(PersonLimb::RightArm, pose.armPitch[1], pose.armOutward, pose.goalWeight[1],
+            pose.goal[1]);
+}
+
+void PersonRig::PoseArm(PersonLimb arm, float pitchDegrees, float outwardDegrees, float goalWeight,
+                        Vector3 goal) {
     LimbSlot& slot = Slot(arm);
     Transform* transform = Prepare(slot);
     if (transform == nullptr) {
@@ -187,17 +244,15 @@ void PersonRig::PoseArm(PersonLimb arm, Animator& source, float pitchDegrees,
     Quaternion pose =
         slot.restRotation * Pitch(pitchDegrees) * Quat::AngleAxis(roll, Vec3::Forward);
 
-    const AvatarIKGoal goal = left ? AvatarIKGoal::LeftHand : AvatarIKGoal::RightHand;
-    const float weight = source.GetIKPositionWeight(goal);
-    if (weight > 0.0f) {
-        const Vector3 toGoal = source.GetIKPosition(goal) - transform->Position();
+    if (goalWeight > 0.0f) {
+        const Vector3 toGoal = goal - transform->Position();
         const Transform* parent = transform->Parent();
         const Vector3 wanted = parent ? parent->InverseTransformDirection(toGoal) : toGoal;
         // A goal on the shoulder itself gives no direction: keep the animated pose.
         if (Vec3::SqrMagnitude(wanted) > 1e-8f) {
             const Vector3 restHang = slot.restRotation * Vector3(0.0f, -1.0f, 0.0f);
             const Quaternion aimed = Quat::FromToRotation(restHang, wanted) * slot.restRotation;
-            pose = Quat::Slerp(pose, aimed, weight);
+            pose = Quat::Slerp(pose, aimed, goalWeight);
         }
     }
     transform->SetLocalRotation(pose);

@@ -160,5 +160,72 @@ TEST_F(TransformTest, WorldVersionChangesOnlyWhenTheWorldPoseMay) {
     EXPECT_NE(T(leaf).WorldVersion(), movedVersion) << "re-parented";
 }
 
+// Moves its transform to `target` when written, counting the writes.
+class RaisingPose final : public DeferredPose {
+public:
+    explicit RaisingPose(Transform& posed, Vector3 target) : posed(posed), target(target) {}
+    void ApplyDeferredPose() override {
+        posed.DeferPose(nullptr);
+        posed.SetLocalPosition(target);
+        ++writes;
+    }
+    Transform& posed;
+    Vector3 target;
+    int writes = 0;
+};
+
+TEST_F(TransformTest, DeferredPoseIsWrittenBeforeAnyReadOrChangeAtOrUnderIt) {
+    const Vector3 target(0.0f, 2.0f, 0.0f);
+    struct Case {
+        const char* what;
+        std::function<Vector3(Transform& posed, Transform& child)> readOrChange;
+        Vector3 expected;  // what the read gives, or where the posed transform ends up
+    };
+    const Case cases[] = {
+        {"own local position", [](Transform& posed, Transform&) { return posed.LocalPosition(); },
+         target},
+        {"own world position", [](Transform& posed, Transform&) { return posed.Position(); },
+         target},
+        {"child's cached matrix",
+         [](Transform&, Transform& child) { return Vector3(child.LocalToWorldMatrix()[3]); },
+         target + Vector3(1.0f, 0.0f, 0.0f)},
+        {"child's world position", [](Transform&, Transform& child) { return child.Position(); },
+         target + Vector3(1.0f, 0.0f, 0.0f)},
+        // A change made after the pose was left wins over it.
+        {"own change",
+         [](Transform& posed, Transform&) {
+             posed.SetLocalPosition(Vector3(5.0f, 0.0f, 0.0f));
+             return posed.LocalPosition();
+         },
+         Vector3(5.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SceneObject& parent = SceneObject::Create("Posed");
+        SceneObject& child = SceneObject::Create("Child", &parent);
+        child.GetTransform().SetLocalPosition(Vector3(1.0f, 0.0f, 0.0f));
+        // Both caches filled before the pose is left, so a stale one would show.
+        ASSERT_TRUE(MatchesFresh(child.GetTransform()));
+        RaisingPose pose(parent.GetTransform(), target);
+        parent.GetTransform().DeferPose(&pose);
+        EXPECT_EQ(pose.writes, 0);
+        EXPECT_EQ(test.readOrChange(parent.GetTransform(), child.GetTransform()), test.expected);
+        EXPECT_EQ(pose.writes, 1);
+        EXPECT_FALSE(parent.GetTransform().HasDeferredPose());
+        EXPECT_TRUE(MatchesFresh(child.GetTransform()));
+        Destroy(parent);
+        StepFrames(1);
+    }
+}
+
+TEST_F(TransformTest, ForgottenDeferredPoseIsNeverWritten) {
+    SceneObject& object = SceneObject::Create("Posed");
+    RaisingPose pose(object.GetTransform(), Vector3(0.0f, 2.0f, 0.0f));
+    object.GetTransform().DeferPose(&pose);
+    object.GetTransform().DeferPose(nullptr);
+    EXPECT_EQ(object.GetTransform().Position(), Vec3::Zero);
+    EXPECT_EQ(pose.writes, 0);
+}
+
 }  // namespace
 }  // namespace engine
