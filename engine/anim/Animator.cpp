@@ -173,8 +173,13 @@ int Animator::StateFor(std::string_view stateName) const {
 }
 
 float Animator::StateWeight(std::string_view stateName) const {
-    const int index = StateFor(stateName);
-    return index < 0 ? 0.0f : playback[static_cast<size_t>(index)].weight;
+    return StateWeightAt(StateFor(stateName));
+}
+
+float Animator::StateWeightAt(int state) const {
+    return state < 0 || static_cast<size_t>(state) >= playback.size()
+               ? 0.0f
+               : playback[static_cast<size_t>(state)].weight;
 }
 
 double Animator::PlayedCycles(int state) const {
@@ -183,12 +188,16 @@ double Animator::PlayedCycles(int state) const {
 }
 
 float Animator::NormalizedTime(std::string_view stateName) const {
-    const int index = StateFor(stateName);
-    if (index < 0) {
+    return NormalizedTimeAt(StateFor(stateName));
+}
+
+float Animator::NormalizedTimeAt(int state) const {
+    if (graph == nullptr || state < 0 || static_cast<size_t>(state) >= playback.size() ||
+        static_cast<size_t>(state) >= graph->States().size()) {
         return 0.0f;
     }
-    const double cycles = PlayedCycles(index);
-    const bool loop = graph->States()[static_cast<size_t>(index)].clip.loop;
+    const double cycles = PlayedCycles(state);
+    const bool loop = graph->States()[static_cast<size_t>(state)].clip.loop;
     if (!loop) {
         return static_cast<float>(std::min(cycles, 1.0));
     }

@@ -102,61 +102,29 @@ void PersonRig::LateUpdate() {
         return;
     }
     if (graph != states.graph) {
-        states = {graph, graph->FindState("Idle") >= 0, graph->FindState("Walk") >= 0,
-                  graph->FindState("Sit") >= 0, graph->FindState("Eat") >= 0};
+        states = {graph, graph->FindState("Idle"), graph->FindState("Walk"),
+                  graph->FindState("Sit"), graph->FindState("Eat")};
     }
-    auto weightOf = [source](bool present, const char* state) {
-        return present ? source->StateWeight(state) : 0.0f;
-    };
-    auto timeOf = [source](bool present, const char* state) {
-        return present ? source->NormalizedTime(state) : 0.0f;
-    };
-    const float idle = weightOf(states.idle, "Idle");
-    const float walk = weightOf(states.walk, "Walk");
-    const float sit = weightOf(states.sit, "Sit");
-    const float eat = weightOf(states.eat, "Eat");
-    const float seated = Clamp01(sit + eat);
-    const float idleTime = timeOf(states.idle, "Idle");
-    const float sitTime = timeOf(states.sit, "Sit");
-    const float eatLift = Rise(timeOf(states.eat, "Eat"));
-    // The left leg is furthest forward at a quarter of the cycle and the right at three
-    // quarters, where the Walk clip keys its footsteps.
-    const float walkTime = timeOf(states.walk, "Walk");
-    const float stride = TwoPi * walkTime;
-    const float swing = std::sin(stride);
-    const float passing = std::cos(stride);  // > 0 while the left foot travels forward
-    const float breath = idle * std::sin(TwoPi * idleTime) + sit * std::sin(TwoPi * sitTime);
+    PoseInputs pose;
+    pose.idle = source->StateWeightAt(states.idle);
+    pose.walk = source->StateWeightAt(states.walk);
+    pose.sit = source->StateWeightAt(states.sit);
+    pose.eat = source->StateWeightAt(states.eat);
+    pose.idleTime = source->NormalizedTimeAt(states.idle);
+    pose.walkTime = source->NormalizedTimeAt(states.walk);
+    pose.sitTime = source->NormalizedTimeAt(states.sit);
+    pose.eatTime = source->NormalizedTimeAt(states.eat);
 
     // Rest poses are taken from limbs seen for the first time, before this frame's pose.
     std::array<Transform*, PersonLimbCount> posed{};
     for (size_t index = 0; index < limbs.size(); ++index) {
         posed[index] = Prepare(limbs[index]);
     }
-    PoseInputs pose;
-    const LimbSlot& torsoSlot = Slot(PersonLimb::Torso);
-    const float dip = walk * bob * Rise(2.0f * walkTime);  // lowest at each footfall
-    const float drop = seated * (torsoSlot.restPosition.y - sitHipHeight);
-    pose.torsoRise = BreathRise * breath - dip - drop;
-    pose.nod = BreathHeadDegrees * breath + eat * EatHeadNodDegrees * eatLift;
-    const float seatedThigh = seated * SitThighDegrees;
-    const float seatedKnee = seated * SitKneeDegrees;
-    pose.thighForward[0] = walk * legSwing * swing + seatedThigh;
-    pose.knee[0] = walk * kneeBend * std::max(0.0f, passing) + seatedKnee;
-    pose.thighForward[1] = -walk * legSwing * swing + seatedThigh;
-    pose.knee[1] = walk * kneeBend * std::max(0.0f, -passing) + seatedKnee;
-    // Arms swing against the leg on their side.
-    const float armsSeated =
-        sit * SitArmDegrees + eat * (EatArmLowDegrees + EatArmLiftDegrees * eatLift);
-    pose.armOutward =
-        idle * BreathArmDegrees * Rise(idleTime) - eat * EatArmInwardDegrees * eatLift;
-    pose.armPitch[0] = -walk * armSwing * swing + armsSeated;
-    pose.armPitch[1] = walk * armSwing * swing + armsSeated;
-
     const PersonLimb arms[2] = {PersonLimb::LeftArm, PersonLimb::RightArm};
     const AvatarIKGoal goals[2] = {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand};
     bool reaching = false;
     for (int side = 0; side < 2; ++side) {
-        if (Limb(arms[side]) != nullptr) {
+        if (posed[static_cast<size_t>(arms[side])] != nullptr) {
             pose.goalWeight[side] = source->GetIKPositionWeight(goals[side]);
             pose.goal[side] = source->GetIKPosition(goals[side]);
             reaching = reaching || pose.goalWeight[side] > 0.0f;
@@ -205,30 +173,63 @@ PersonRig::~PersonRig() {
 }
 
 void PersonRig::Pose(const PoseInputs& pose) {
+    const float seated = Clamp01(pose.sit + pose.eat);
+    const float eatLift = Rise(pose.eatTime);
+    // The left leg is furthest forward at a quarter of the cycle and the right at three
+    // quarters, where the Walk clip keys its footsteps.
+    const float stride = TwoPi * pose.walkTime;
+    const float swing = std::sin(stride);
+    const float passing = std::cos(stride);  // > 0 while the left foot travels forward
+    const float breath =
+        pose.idle * std::sin(TwoPi * pose.idleTime) + pose.sit * std::sin(TwoPi * pose.sitTime);
+
     LimbSlot& torsoSlot = Slot(PersonLimb::Torso);
     if (Transform* torso = Prepare(torsoSlot)) {
-        torso->SetLocalPosition(torsoSlot.restPosition + Vector3(0.0f, pose.torsoRise, 0.0f));
+        const float dip = pose.walk * bob * Rise(2.0f * pose.walkTime);  // lowest at footfalls
+        const float drop = seated * (torsoSlot.restPosition.y - sitHipHeight);
+        torso->SetLocalPosition(torsoSlot.restPosition +
+                                Vector3(0.0f, BreathRise * breath - dip - drop, 0.0f));
     }
     LimbSlot& headSlot = Slot(PersonLimb::Head);
     if (Transform* head = Prepare(headSlot)) {
-        head->SetLocalRotation(headSlot.restRotation * Pitch(pose.nod));
+        const float nod = BreathHeadDegrees * breath + pose.eat * EatHeadNodDegrees * eatLift;
+        head->SetLocalRotation(headSlot.restRotation * Pitch(nod));
     }
-    const PersonLimb thighs[2] = {PersonLimb::LeftLeg, PersonLimb::RightLeg};
-    const PersonLimb shins[2] = {PersonLimb::LeftShin, PersonLimb::RightShin};
-    for (int side = 0; side < 2; ++side) {
-        LimbSlot& thighSlot = Slot(thighs[side]);
+
+    const float seatedThigh = seated * SitThighDegrees;
+    const float seatedKnee = seated * SitKneeDegrees;
+    struct LegPose {
+        PersonLimb thigh;
+        PersonLimb shin;
+        float forward;  // degrees
+        float knee;     // degrees
+    };
+    const LegPose legs[] = {
+        {PersonLimb::LeftLeg, PersonLimb::LeftShin, pose.walk * legSwing * swing + seatedThigh,
+         pose.walk * kneeBend * std::max(0.0f, passing) + seatedKnee},
+        {PersonLimb::RightLeg, PersonLimb::RightShin, -pose.walk * legSwing * swing + seatedThigh,
+         pose.walk * kneeBend * std::max(0.0f, -passing) + seatedKnee},
+    };
+    for (const LegPose& leg : legs) {
+        LimbSlot& thighSlot = Slot(leg.thigh);
         if (Transform* thigh = Prepare(thighSlot)) {
-            thigh->SetLocalRotation(thighSlot.restRotation * Pitch(pose.thighForward[side]));
+            thigh->SetLocalRotation(thighSlot.restRotation * Pitch(leg.forward));
         }
-        LimbSlot& shinSlot = Slot(shins[side]);
+        LimbSlot& shinSlot = Slot(leg.shin);
         if (Transform* shin = Prepare(shinSlot)) {
-            shin->SetLocalRotation(shinSlot.restRotation * Pitch(-pose.knee[side]));
+            shin->SetLocalRotation(shinSlot.restRotation * Pitch(-leg.knee));
         }
     }
-    PoseArm(PersonLimb::LeftArm, pose.armPitch[0], pose.armOutward, pose.goalWeight[0],
-            pose.goal[0]);
-    PoseArm(PersonLimb::RightArm, pose.armPitch[1], pose.armOutward, pose.goalWeight[1],
-            pose.goal[1]);
+
+    // Arms swing against the leg on their side.
+    const float armsSeated =
+        pose.sit * SitArmDegrees + pose.eat * (EatArmLowDegrees + EatArmLiftDegrees * eatLift);
+    const float outward = pose.idle * BreathArmDegrees * Rise(pose.idleTime) -
+                          pose.eat * EatArmInwardDegrees * eatLift;
+    PoseArm(PersonLimb::LeftArm, -pose.walk * armSwing * swing + armsSeated, outward,
+            pose.goalWeight[0], pose.goal[0]);
+    PoseArm(PersonLimb::RightArm, pose.walk * armSwing * swing + armsSeated, outward,
+            pose.goalWeight[1], pose.goal[1]);
 }
 
 void PersonRig::PoseArm(PersonLimb arm, float pitchDegrees, float outwardDegrees, float goalWeight,

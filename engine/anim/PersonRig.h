@@ -50,25 +50,26 @@ private:
         Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
         Vector3 restPosition{0.0f};
     };
-    // Which states the animator's graph has: asking for a missing one logs a warning.
+    // The indices of the states of the animator's graph the pose follows; -1 for one it lacks.
     struct GraphStates {
         const AnimationGraph* graph = nullptr;
-        bool idle = false;
-        bool walk = false;
-        bool sit = false;
-        bool eat = false;
+        int idle = -1;
+        int walk = -1;
+        int sit = -1;
+        int eat = -1;
     };
-
-    // What a frame's pose is made of, read from the animator in the late update. The arms'
-    // goal weights are 0 in a pose left for later.
+    // What a frame's pose is made of, read from the animator in the late update: state weights
+    // and normalised times, and the hand goals. The goals' weights are 0 in a pose left for later.
     struct PoseInputs {
-        float torsoRise = 0.0f;  // world units above (below, when negative) the rest height
-        float nod = 0.0f;        // degrees
-        float thighForward[2] = {0.0f, 0.0f};  // left, right; degrees
-        float knee[2] = {0.0f, 0.0f};
-        float armPitch[2] = {0.0f, 0.0f};
-        float armOutward = 0.0f;
-        float goalWeight[2] = {0.0f, 0.0f};
+        float idle = 0.0f;
+        float walk = 0.0f;
+        float sit = 0.0f;
+        float eat = 0.0f;
+        float idleTime = 0.0f;
+        float walkTime = 0.0f;
+        float sitTime = 0.0f;
+        float eatTime = 0.0f;
+        float goalWeight[2] = {0.0f, 0.0f};  // left, right
         Vector3 goal[2] = {Vector3(0.0f), Vector3(0.0f)};
     };
 
