@@ -66,9 +66,9 @@ const ColliderShape& Collider::Shape() const {
     return cache.shape;
 }
 
-uint64_t Collider::ShapeSerial() const {
-    Shape();
-    return shapeCache->serial;
+Collider::ShapeView Collider::CurrentShape() const {
+    const ColliderShape& shape = Shape();
+    return {&shape, &shapeCache->bounds, shapeCache->serial};
 }
 
 const Bounds& Collider::ShapeBounds() const {

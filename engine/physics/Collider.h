@@ -57,8 +57,14 @@ private:
     // shape field changes: most colliders never move.
     const ColliderShape& Shape() const;
     const Bounds& ShapeBounds() const;
-    // Changes each time the shape is rebuilt; equal numbers mean the same shape.
-    uint64_t ShapeSerial() const;
+    // All three at once, checked once: the shape, its bounds and a number that changes each
+    // time the shape is rebuilt (equal numbers mean the same shape).
+    struct ShapeView {
+        const ColliderShape* shape;
+        const Bounds* bounds;
+        uint64_t serial;
+    };
+    ShapeView CurrentShape() const;
 
     PhysicsWorld* world;
     bool enabled = true;

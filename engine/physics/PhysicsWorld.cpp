@@ -85,8 +85,8 @@ void PhysicsWorld::UpdateContacts() {
     live.clear();
     for (Collider* collider : colliders) {
         if (collider->IsLive()) {
-            const ColliderShape& shape = collider->Shape();
-            const uint64_t shapeSerial = collider->ShapeSerial();
+            const Collider::ShapeView shape = collider->CurrentShape();
+            const uint64_t shapeSerial = shape.serial;
             const bool trigger = collider->ActsAsTrigger();
             const bool settled = collider->contactPass != 0 && collider->contactPass + 1 == pass &&
                                  collider->contactShape == shapeSerial &&
@@ -94,7 +94,7 @@ void PhysicsWorld::UpdateContacts() {
             collider->contactPass = pass;
             collider->contactShape = shapeSerial;
             collider->contactTrigger = trigger;
-            live.push_back({collider, &shape, collider->ShapeBounds(), trigger, settled});
+            live.push_back({collider, shape.shape, *shape.bounds, trigger, settled});
         }
     }
 
@@ -108,7 +108,8 @@ void PhysicsWorld::UpdateContacts() {
         for (size_t second = first + 1;
              second < live.size() && live[second].bounds.min.x <= a.bounds.max.x; ++second) {
             const LiveCollider& b = live[second];
-            if (a.trigger == b.trigger || &a.collider->Owner() == &b.collider->Owner()) {
+            if (a.trigger == b.trigger || &a.collider->Owner() == &b.collider->Owner() ||
+                !Geometry::BoundsOverlap(a.bounds, b.bounds)) {
                 continue;
             }
             Collider* trigger = a.trigger ? a.collider : b.collider;
@@ -118,8 +119,7 @@ void PhysicsWorld::UpdateContacts() {
             // Neither moved nor changed: the last pass's answer stands.
             const bool touching = a.settled && b.settled
                                       ? WereTouching(triggerSerial, otherSerial)
-                                      : Geometry::BoundsOverlap(a.bounds, b.bounds) &&
-                                            Geometry::ShapesOverlap(*a.shape, *b.shape);
+                                      : Geometry::ShapesOverlap(*a.shape, *b.shape);
             if (touching) {
                 found.push_back({trigger, other, triggerSerial, otherSerial});
             }
