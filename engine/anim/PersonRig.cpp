@@ -115,20 +115,27 @@ void PersonRig::LateUpdate() {
     pose.sitTime = source->NormalizedTimeAt(states.sit);
     pose.eatTime = source->NormalizedTimeAt(states.eat);
 
-    // Rest poses are taken from limbs seen for the first time, before this frame's pose.
-    std::array<Transform*, PersonLimbCount> posed{};
-    for (size_t index = 0; index < limbs.size(); ++index) {
-        posed[index] = Prepare(limbs[index]);
-    }
     const PersonLimb arms[2] = {PersonLimb::LeftArm, PersonLimb::RightArm};
     const AvatarIKGoal goals[2] = {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand};
     bool reaching = false;
     for (int side = 0; side < 2; ++side) {
-        if (posed[static_cast<size_t>(arms[side])] != nullptr) {
-            pose.goalWeight[side] = source->GetIKPositionWeight(goals[side]);
-            pose.goal[side] = source->GetIKPosition(goals[side]);
-            reaching = reaching || pose.goalWeight[side] > 0.0f;
-        }
+        pose.goalWeight[side] = source->GetIKPositionWeight(goals[side]);
+        pose.goal[side] = source->GetIKPosition(goals[side]);
+        reaching = reaching || (pose.goalWeight[side] > 0.0f && Limb(arms[side]) != nullptr);
+    }
+    // Still unread since the last frame, on the same limbs: only the inputs change.
+    const bool sameLimbs = std::all_of(limbs.begin(), limbs.end(), [](const LimbSlot& slot) {
+        return slot.object.RawId() == slot.restOf;
+    });
+    if (!reaching && poseDeferred && sameLimbs) {
+        deferred = pose;
+        return;
+    }
+
+    // Rest poses are taken from limbs seen for the first time, before this frame's pose.
+    std::array<Transform*, PersonLimbCount> posed{};
+    for (size_t index = 0; index < limbs.size(); ++index) {
+        posed[index] = Prepare(limbs[index]);
     }
     if (reaching) {
         // The aim reads where the shoulders are now: pose at once, over any pose left before.
