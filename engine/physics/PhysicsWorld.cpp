@@ -33,11 +33,25 @@ bool ContactOrder(uint64_t triggerA, uint64_t otherA, uint64_t triggerB, uint64_
 
 }  // namespace
 
+namespace {
+// Only one runtime exists at a time, so at most one world.
+PhysicsWorld* currentWorld = nullptr;
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Runtime& runtime) {
     runtime.AddPhaseHandler(FramePhase::Physics, [this] { UpdateContacts(); });
+    currentWorld = this;
 }
 
-PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() {
+    if (currentWorld == this) {
+        currentWorld = nullptr;
+    }
+}
+
+PhysicsWorld& PhysicsWorld::Current() {
+    return currentWorld != nullptr ? *currentWorld : Runtime::Current().GetService<PhysicsWorld>();
+}
 
 // ---- Registry -------------------------------------------------------------------------------
 

@@ -21,6 +21,9 @@ class PhysicsWorld final : public RuntimeService {
 public:
     explicit PhysicsWorld(Runtime& runtime);
     ~PhysicsWorld() override;
+    // The current runtime's world, made on first use; ray casts come many times a frame, so
+    // this skips the runtime's service search.
+    static PhysicsWorld& Current();
 
     // Finds the trigger contacts that began and ended since the last pass and sends
     // OnTriggerEnter / OnTriggerExit to both sides. Runs in FramePhase::Physics.
