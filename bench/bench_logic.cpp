@@ -1,8 +1,9 @@
 // Game logic per frame: everything but drawing, a headless frame of the shipped Restaurant01 at
 // 1/60 s, in microseconds. The restaurant is built busy from a save with every purchase made:
 // the counter's line full, guests at the tables, piles and stacks loaded; then again with ten
-// times the people and items, to show how the cost grows; and empty, as the reference. The last
-// line is the headline: the busy frame and the ratio of the ten-times one to it.
+// times the people and items, to show how the cost grows; and empty (a fresh save, the player
+// alone), as the reference. The last line is the headline: the busy frame and the ratio of the
+// ten-times one to it.
 //
 // To add what the restaurant grows next (employees, cars), give RestaurantLoad a count, fill it
 // in BuildLoad and set it in the rows of Loads: every row is measured and printed the same way.
