@@ -87,10 +87,11 @@ void Transform::DeferPose(DeferredPose* pose) {
 }
 
 void Transform::MarkWorldChanged() {
-    if (worldOutOfDate) {
+    if (worldOutOfDate && !rotationCached) {
         return;
     }
     worldOutOfDate = true;
+    rotationCached = false;
     for (size_t index = 0; index < owner->ChildCount(); ++index) {
         owner->GetChild(index).GetTransform().MarkWorldChanged();
     }
@@ -120,8 +121,12 @@ Vector3 Transform::Position() const {
 
 Quaternion Transform::Rotation() const {
     ApplyDeferred();
-    const Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+    if (!rotationCached) {
+        const Transform* parent = Parent();
+        worldRotation = parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+        rotationCached = true;
+    }
+    return worldRotation;
 }
 
 Vector3 Transform::EulerAngles() const {

@@ -120,6 +120,11 @@ private:
     mutable Matrix4 localToWorld{1.0f};
     mutable uint64_t worldVersion = 0;
     mutable bool worldOutOfDate = true;
+    // World rotation cache, worked out as the walk up the parents gives it: characters ask for
+    // the world rotation of still hand targets every frame. Filled only below filled parents,
+    // so marking may also stop where it is empty.
+    mutable Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool rotationCached = false;
     DeferredPose* deferredPose = nullptr;
 };
 

@@ -24,11 +24,26 @@ Matrix4 FreshWorldMatrix(const Transform& transform) {
     return parent ? FreshWorldMatrix(*parent) * local : local;
 }
 
+// The world rotation as the parents' local rotations give it now, with no cache.
+Quaternion FreshRotation(const Transform& transform) {
+    const Transform* parent = transform.Parent();
+    return parent ? glm::normalize(FreshRotation(*parent) * transform.LocalRotation())
+                  : transform.LocalRotation();
+}
+
+::testing::AssertionResult MatchesFreshRotation(const Transform& transform) {
+    if (transform.Rotation() == FreshRotation(transform)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << transform.Owner().Path() << ": cached rotation is stale";
+}
+
 ::testing::AssertionResult MatchesFresh(const Transform& transform) {
     const Matrix4 cached = transform.LocalToWorldMatrix();
     const Matrix4 fresh = FreshWorldMatrix(transform);
     if (cached == fresh) {
-        return ::testing::AssertionSuccess();
+        return MatchesFreshRotation(transform);
     }
     return ::testing::AssertionFailure()
            << transform.Owner().Path() << ": cached position (" << cached[3].x << ", "
@@ -101,7 +116,8 @@ TEST_F(TransformTest, ChildCreatedUnderAMovedParentStartsFromTheParentsNewPose) 
 }
 
 // Changes and reads in a random order, some reads skipped, so parts of the tree are left out
-// of date while others are read again: the pattern that finds a mark that stopped too early.
+// of date while others are read again (the world rotation alone, too): the pattern that finds
+// a mark that stopped too early.
 TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
     std::vector<SceneObject*> objects = {root, middle, leaf, other};
     for (int index = 0; index < 4; ++index) {
@@ -113,7 +129,7 @@ TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
     auto value = [&] { return static_cast<float>(random() % 200) / 20.0f - 5.0f; };
     for (int step = 0; step < 2000; ++step) {
         SceneObject* target = pick();
-        switch (random() % 7) {
+        switch (random() % 8) {
             case 0:
                 T(target).SetLocalPosition(Vector3(value(), value(), value()));
                 break;
@@ -131,6 +147,9 @@ TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
                 target->SetParent(parent, random() % 2 == 0);  // refused when it would loop
                 break;
             }
+            case 5:
+                ASSERT_TRUE(MatchesFreshRotation(T(target))) << "step " << step;
+                break;
             default:
                 ASSERT_TRUE(MatchesFresh(T(target))) << "step " << step;
                 break;
