@@ -143,11 +143,13 @@ void PersonRig::LateUpdate() {
         Pose(pose);
         return;
     }
+    ForgetDeferredPose();  // from limbs that may have left the rig
     deferred = pose;
     poseDeferred = true;
-    for (Transform* limb : posed) {
-        if (limb != nullptr) {
-            limb->DeferPose(this);
+    for (size_t index = 0; index < posed.size(); ++index) {
+        deferredOn[index] = posed[index] ? posed[index]->Owner().Id() : ObjectId{};
+        if (posed[index] != nullptr) {
+            posed[index]->DeferPose(this);
         }
     }
 }
@@ -162,8 +164,9 @@ void PersonRig::ForgetDeferredPose() {
         return;
     }
     poseDeferred = false;
-    for (LimbSlot& slot : limbs) {
-        if (SceneObject* object = slot.object.Get()) {
+    // Also on limbs whose destroy was asked for: they may still be read until they are freed.
+    for (const ObjectId id : deferredOn) {
+        if (auto* object = dynamic_cast<SceneObject*>(detail::LookUpObjectRaw(id))) {
             object->GetTransform().DeferPose(nullptr);
         }
     }

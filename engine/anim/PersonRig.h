@@ -95,6 +95,7 @@ private:
     GraphStates states;
     PoseInputs deferred;
     bool poseDeferred = false;
+    std::array<ObjectId, PersonLimbCount> deferredOn{};  // the limbs told to wait for it
 };
 
 }  // namespace engine

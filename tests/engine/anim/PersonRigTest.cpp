@@ -656,3 +656,21 @@ TEST_F(PersonRigTest, PoseLeftForLaterReadsAsWrittenInTheLateUpdate) {
     StepFrames(1);
     EXPECT_FALSE(person.Limb(PersonLimb::Head).GetTransform().HasDeferredPose());
 }
+
+// A rig that goes away with its pose still unwritten writes it first and leaves nothing behind
+// on the limbs: they read (and the twin's still match) after the rig is gone.
+TEST_F(PersonRigTest, RigRemovedWithAPoseLeftForLaterWritesItAndLetsTheLimbsGo) {
+    person.animator->SetBool("IsMoving", true);
+    twin.animator->SetBool("IsMoving", true);
+    StepFrames(10);
+    ASSERT_TRUE(person.Limb(PersonLimb::LeftLeg).GetTransform().HasDeferredPose());
+    SceneObject& leg = person.Limb(PersonLimb::LeftLeg);
+    Destroy(*person.rig);
+    StepFrames(1);  // the twin is posed once more; the person's legs keep the last pose
+    EXPECT_FALSE(leg.GetTransform().HasDeferredPose());
+    EXPECT_NE(leg.GetTransform().LocalRotation(), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    Destroy(*person.root);
+    StepFrames(2);
+    EXPECT_NE(twin.Limb(PersonLimb::LeftLeg).GetTransform().LocalRotation(),
+              Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+}
