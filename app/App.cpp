@@ -107,7 +107,8 @@ struct Play {
         report.moneyOnPiles = tally.MoneyOnPiles();
         report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
-        report.stuck = bot ? bot->Stuck() : 0;
+        report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.StuckEmployees()) +
+                       static_cast<int>(tally.StuckCars());
         report.finishedAt = tally.FinishedAt();
         return report;
     }

@@ -28,6 +28,8 @@ void RunTally::Observe(double gameSeconds) {
         finishedAt = gameSeconds;
     }
     WatchCustomers();
+    WatchEmployees(gameSeconds);
+    WatchCars(gameSeconds);
 }
 
 void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
@@ -52,6 +54,40 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
     }
     customers.clear();
     WatchCustomers();
+    employees.clear();
+    employeesFoundAt = -1.0;
+    WatchEmployees(gameSeconds);
+    driveThrus.clear();
+    for (DriveThruCounter* window : engine::FindObjectsOfType<DriveThruCounter>(true)) {
+        driveThrus.emplace_back(window);
+    }
+    carsAtWindows.clear();
+    lastSeconds = gameSeconds;
+}
+
+void RunTally::WatchEmployees(double gameSeconds) {
+    if (employeesFoundAt < 0.0 || gameSeconds - employeesFoundAt >= 1.0) {
+        employeesFoundAt = gameSeconds;
+        std::erase_if(employees, [](const WatchedEmployee& entry) { return !entry.employee; });
+        for (EmployeeController* employee : engine::FindObjectsOfType<EmployeeController>(true)) {
+            const engine::Ref<EmployeeController> ref(employee);
+            const bool known =
+                std::any_of(employees.begin(), employees.end(),
+                            [&ref](const WatchedEmployee& entry) { return entry.employee == ref; });
+            if (!known) {
+                employees.push_back({ref});
+            }
+        }
+    }
+    for (WatchedEmployee& entry : employees) {
+        const EmployeeController* employee = entry.employee.Get();
+        const bool stalled =
+            employee != nullptr && employee->SecondsWithoutProgress() >= StuckSeconds;
+        if (stalled && !entry.stuck) {
+            ++stuckEmployees;
+        }
+        entry.stuck = stalled;
+    }
 }
 
 void RunTally::WatchCustomers() {
@@ -83,6 +119,35 @@ void RunTally::WatchCustomers() {
             ++served;
         }
     }
+}
+
+void RunTally::WatchCars(double gameSeconds) {
+    const double step = gameSeconds - lastSeconds;
+    lastSeconds = gameSeconds;
+    std::vector<WatchedCar> watching;
+    for (const engine::Ref<DriveThruCounter>& window : driveThrus) {
+        CarController* head = window.Get() != nullptr ? window->QueuedCar(0) : nullptr;
+        if (head == nullptr || !head->HasOrder() || head->OrderCount() <= 0) {
+            continue;  // driving up, or served and about to leave
+        }
+        const engine::Ref<CarController> ref(head);
+        auto known = std::find_if(carsAtWindows.begin(), carsAtWindows.end(),
+                                  [&ref](const WatchedCar& entry) { return entry.car == ref; });
+        WatchedCar entry =
+            known != carsAtWindows.end() ? *known : WatchedCar{ref, head->OrderCount(), 0.0, false};
+        if (entry.orderCount != head->OrderCount()) {
+            entry.orderCount = head->OrderCount();
+            entry.unservedFor = 0.0;
+        } else if (window->CanServe()) {
+            entry.unservedFor += step;
+        }
+        if (!entry.stuck && entry.unservedFor >= StuckSeconds) {
+            entry.stuck = true;
+            ++stuckCars;
+        }
+        watching.push_back(entry);
+    }
+    carsAtWindows = std::move(watching);
 }
 
 int64_t RunTally::Customers() const {

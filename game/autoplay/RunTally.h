@@ -1,7 +1,8 @@
 // What a run achieved, watched from the restaurant's public state after every frame: money
 // that came into the balance, when each purchase was made, when the last one finished the
-// restaurant, the customers served and those still about, and the money lying on piles. The
-// headless report and the bot's progress lines read it.
+// restaurant, the customers served and those still about, the money lying on piles, and the
+// drive-thru cars stuck at their window. The headless report and the bot's progress lines
+// read it.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,11 @@
 #include "engine/core/Object.h"
 #include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
+#include "game/people/CarController.h"
 #include "game/people/CustomerController.h"
+#include "game/people/EmployeeController.h"
 #include "game/stations/CounterTable.h"
+#include "game/stations/DriveThruCounter.h"
 
 namespace game {
 
@@ -35,6 +39,18 @@ public:
     int64_t Customers() const;
     // Money lying on the restaurant's money piles now, shown notes and hidden money.
     int64_t MoneyOnPiles() const;
+    // Employees whose chore under way got no nearer its goal for StuckSeconds, each stall
+    // counted once.
+    int64_t StuckEmployees() const { return stuckEmployees; }
+
+    // Game seconds without progress after which a chore counts as stuck; a car at a
+    // drive-thru window whose order gets no package for this long, while the window has
+    // packages and someone working it, too.
+    static constexpr double StuckSeconds = 60.0;
+
+    // Cars stuck at a window so far, each counted once. Cars waiting in line are not: they
+    // wait for the car ahead.
+    int64_t StuckCars() const { return stuckCars; }
 
 private:
     struct Watched {
@@ -44,6 +60,8 @@ private:
 
     void Enter(RestaurantManager& manager, double gameSeconds);
     void WatchCustomers();
+    void WatchEmployees(double gameSeconds);
+    void WatchCars(double gameSeconds);
 
     engine::Ref<RestaurantManager> watched;  // the restaurant the baseline below is of
     bool enteredBefore = false;              // a restaurant was watched earlier in the run
@@ -59,6 +77,26 @@ private:
     std::vector<engine::Ref<MoneyPile>> moneyPiles;   // found on entry, hidden ones included
     std::vector<Watched> customers;
     int64_t served = 0;
+
+    // Employees are hired at the start and by upgrades: looked for again once a game second.
+    struct WatchedEmployee {
+        engine::Ref<EmployeeController> employee;
+        bool stuck = false;  // its stall under way is counted already
+    };
+    std::vector<WatchedEmployee> employees;
+    double employeesFoundAt = -1.0;  // game seconds of the last search
+    int64_t stuckEmployees = 0;
+    // The car at each window, while it waits for packages.
+    struct WatchedCar {
+        engine::Ref<CarController> car;
+        int32_t orderCount = 0;    // when it last changed
+        double unservedFor = 0.0;  // game seconds the window could have served it since then
+        bool stuck = false;        // counted already
+    };
+    std::vector<engine::Ref<DriveThruCounter>> driveThrus;  // found on entry, hidden ones too
+    std::vector<WatchedCar> carsAtWindows;
+    double lastSeconds = 0.0;
+    int64_t stuckCars = 0;
 };
 
 }  // namespace game

@@ -1,18 +1,22 @@
 // The run's tally: only rises of the balance count as earned, each purchase gets its time, and
 // finishing is noted once, a customer served counts once, and the money on piles counts what
-// is hidden too.
+// is hidden too, and an employee stalled for a minute counts as stuck once.
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavAgent.h"
 #include "game/autoplay/RunTally.h"
 #include "game/carrying/MoneyPile.h"
+#include "game/carrying/ObjectPile.h"
 #include "game/carrying/ObjectStack.h"
 #include "game/core/PoolManager.h"
 #include "game/core/RestaurantManager.h"
 #include "game/people/CustomerController.h"
+#include "game/people/EmployeeController.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/CounterTable.h"
+#include "tests/game/stations/DriveThruFixture.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -110,6 +114,77 @@ TEST_F(RunTallyTest, ARestaurantFinishedBeforeTheRunIsFinishedAtZero) {
     fresh.Observe(engine::Time::Now());
     EXPECT_DOUBLE_EQ(fresh.FinishedAt().value_or(-1.0), 0.0);
     EXPECT_TRUE(fresh.PurchaseTimes().empty());
+}
+
+TEST_F(RunTallyTest, AnEmployeeWhoseChoresGetNowhereForAMinuteIsStuckOnce) {
+    manager->employeeTemplate = shipped->FindTemplate("Employee");
+    manager->BuyUnlockable();  // the counter
+    manager->BuyUnlockable();  // the burger machine, whose pile is food to fetch
+    manager->SpawnEmployee();
+    Frame();
+    auto* employee = engine::FindObjectsOfType<game::EmployeeController>().back();
+    engine::NavAgent& agent = *employee->Owner().GetComponent<engine::NavAgent>();
+    agent.SetStopped(true);  // held where it stands: each chore is given up in turn
+    game::ObjectPile& pile = *manager->FoodPiles().front();
+    for (int item = 0; item < 3; ++item) {
+        pile.AddObject(*game::PoolManager::Instance()->SpawnObject("Food"));
+    }
+    const int frames = static_cast<int>(game::RunTally::StuckSeconds * 60);
+    for (int frame = 0; frame < frames - 60; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(tally.StuckEmployees(), 0);
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(tally.StuckEmployees(), 1) << "one stall, counted once";
+
+    agent.SetStopped(false);
+    for (int frame = 0; frame < 60 * 5; ++frame) {
+        Frame();
+    }
+    EXPECT_LT(employee->SecondsWithoutProgress(), game::RunTally::StuckSeconds);
+    EXPECT_EQ(tally.StuckEmployees(), 1);
+}
+
+// Drive-thru cars: only the car at the window counts, and only while the window could serve it.
+class RunTallyCarTest : public testing_support::DriveThruFixture {
+protected:
+    void Run(double seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+            StepFrames(1);
+            tally.Observe(engine::Time::Now());
+        }
+    }
+    game::RunTally tally;
+};
+
+TEST_F(RunTallyCarTest, CarAtAWindowThatCouldServeButGivesNothingIsStuckOnce) {
+    LoadRestaurant();
+    tally.Observe(engine::Time::Now());
+    Window().Unlock(false);
+    ASSERT_TRUE(WaitForOrder());
+    Window().baseInterval = 1000.0f;  // a window that never gets round to serving
+    Window().Unlock(false);           // with a worker from level 2
+    StockPackages(3);
+    Run(5.0);
+    Run(game::RunTally::StuckSeconds - 10.0);
+    EXPECT_EQ(tally.StuckCars(), 0);
+    Run(10.0);
+    EXPECT_EQ(tally.StuckCars(), 1);
+    Run(game::RunTally::StuckSeconds + 10.0);
+    EXPECT_EQ(tally.StuckCars(), 1) << "counted once";
+}
+
+TEST_F(RunTallyCarTest, CarsWaitingForPackagesOrBehindAnotherCarAreNotStuck) {
+    LoadRestaurant();
+    tally.Observe(engine::Time::Now());
+    Window().Unlock(false);
+    Window().Unlock(false);  // a worker, but no packages
+    Run(game::RunTally::StuckSeconds + 30.0);
+    EXPECT_GT(Window().QueueLength(), 3);
+    EXPECT_TRUE(Car(0)->HasOrder());
+    EXPECT_EQ(tally.StuckCars(), 0);
 }
 
 }  // namespace
