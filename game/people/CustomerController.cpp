@@ -74,9 +74,7 @@ void CustomerController::Update() {
     if (walker == nullptr) {
         return;
     }
-    if (destinationFailed) {
-        destinationFailed = !walker->SetDestination(walker->Destination());
-    }
+    walk.Retry(*walker);
     if (engine::Animator* body = animator.Get()) {
         const engine::Vector3 velocity = walker->Velocity();
         body->SetBool("IsMoving", engine::Vec3::SqrMagnitude(velocity) > MovingSpeedSquared);
@@ -90,28 +88,11 @@ void CustomerController::OnAnimatorIK(int) {
 // ---- Walking --------------------------------------------------------------------------------
 
 void CustomerController::GoTo(engine::Vector3 point) {
-    destinationFrame = engine::Time::FrameCount();
-    engine::NavAgent* walker = agent.Get();
-    destinationFailed = walker != nullptr && !walker->SetDestination(point);
+    walk.GoTo(agent.Get(), point);
 }
 
 bool CustomerController::HasArrived() const {
-    const engine::NavAgent* walker = agent.Get();
-    if (walker == nullptr) {
-        return true;
-    }
-    if (destinationFailed || walker->PathPending()) {
-        return false;
-    }
-    // A destination given this frame has not been walked yet: until its path exists the
-    // agent still reads as resting where it was (the old queue place, the seat).
-    if (destinationFrame == engine::Time::FrameCount() && !walker->HasPath()) {
-        return false;
-    }
-    if (walker->RemainingDistance() > walker->StoppingDistance()) {
-        return false;
-    }
-    return !walker->HasPath() || engine::Vec3::SqrMagnitude(walker->Velocity()) == 0.0f;
+    return walk.HasArrived(agent.Get());
 }
 
 // ---- Calls from the counter and the tables --------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
+#include "game/people/NavWalk.h"
 
 namespace engine {
 class Animator;
@@ -78,9 +79,8 @@ private:
     bool hasOrder = false;
     int32_t orderCount = 0;
     bool readyToEat = false;
-    bool ordering = false;           // PlaceOrder already started: orders once
-    int64_t destinationFrame = -1;   // frame the last destination was given
-    bool destinationFailed = false;  // no path could be made to it; tried again each frame
+    bool ordering = false;  // PlaceOrder already started: orders once
+    NavWalk walk;           // a failed walk is tried again each frame
     float IK_Weight = 0.0f;
 };
 

@@ -295,10 +295,8 @@ void EmployeeController::WarnOnce(bool& said, const std::string& what) const {
 // ---- Walking --------------------------------------------------------------------------------
 
 void EmployeeController::GoTo(engine::Vector3 point) {
-    destinationFrame = engine::Time::FrameCount();
     bestRemaining = -1.0f;
-    engine::NavAgent* walker = agent.Get();
-    destinationFailed = walker != nullptr && !walker->SetDestination(point);
+    walk.GoTo(agent.Get(), point);
 }
 
 void EmployeeController::StandStill() {
@@ -306,29 +304,14 @@ void EmployeeController::StandStill() {
 }
 
 bool EmployeeController::HasArrived() const {
-    const engine::NavAgent* walker = agent.Get();
-    if (walker == nullptr) {
-        return true;
-    }
-    if (destinationFailed || walker->PathPending()) {
-        return false;
-    }
-    // A destination given this frame has not been walked yet: until its path exists the
-    // agent still reads as resting where its last walk ended.
-    if (destinationFrame == engine::Time::FrameCount() && !walker->HasPath()) {
-        return false;
-    }
-    if (walker->RemainingDistance() > walker->StoppingDistance()) {
-        return false;
-    }
-    return !walker->HasPath() || engine::Vec3::SqrMagnitude(walker->Velocity()) == 0.0f;
+    return walk.HasArrived(agent.Get());
 }
 
 bool EmployeeController::Walking() {
     const engine::NavAgent* walker = agent.Get();
     // Only a walked path says how far is left; the first reading is where the walk starts.
-    if (walker != nullptr && destinationFrame != engine::Time::FrameCount() &&
-        !walker->PathPending() && walker->HasPath()) {
+    if (walker != nullptr && !walk.GivenThisFrame() && !walker->PathPending() &&
+        walker->HasPath()) {
         const float remaining = walker->RemainingDistance();
         if (bestRemaining < 0.0f) {
             bestRemaining = remaining;

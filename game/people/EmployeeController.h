@@ -15,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "game/core/StackType.h"
+#include "game/people/NavWalk.h"
 
 namespace engine {
 class Animator;
@@ -105,13 +106,12 @@ private:
     float IK_Weight = 0.0f;
     int32_t capacity = 0;
     StackType currentActivity = StackType::None;
-    int64_t destinationFrame = -1;   // frame the last destination was given
-    bool destinationFailed = false;  // no path could be made to it: the chore stalls
-    double progressAt = 0.0;         // game seconds of the last progress, across given-up chores
-    double choreProgressAt = 0.0;    // game seconds of the chore's last progress, or its start
-    float bestRemaining = 0.0f;      // world units: nearest the walk under way has come
-    bool gaveUp = false;             // the last chore ended without progress
-    double endedAt = 0.0;            // game seconds the last chore ended
+    NavWalk walk;                  // a failed walk stalls the chore
+    double progressAt = 0.0;       // game seconds of the last progress, across given-up chores
+    double choreProgressAt = 0.0;  // game seconds of the chore's last progress, or its start
+    float bestRemaining = 0.0f;    // world units: nearest the walk under way has come
+    bool gaveUp = false;           // the last chore ended without progress
+    double endedAt = 0.0;          // game seconds the last chore ended
     bool warnedNoBin = false;
 };
 

@@ -1,6 +1,5 @@
 #include "game/stations/CounterTable.h"
 
-#include <cmath>
 #include <string>
 
 #include "engine/content/ComponentRegistry.h"
@@ -23,11 +22,7 @@ namespace game {
 STACKSERVE_REGISTER_COMPONENT(CounterTable);
 
 void CounterTable::DeclareFields(engine::FieldVisitor& fields) {
-    Workstation::DeclareFields(fields);
-    fields.Field("baseInterval", baseInterval);
-    fields.Field("basePrice", basePrice);
-    fields.Field("priceIncrementRate", priceIncrementRate);
-    fields.Field("baseStack", baseStack);
+    ServingStation::DeclareFields(fields);
     fields.Field("spawnPoint", spawnPoint);
     fields.Field("despawnPoint", despawnPoint);
     fields.Field("queuePoints", queuePoints);
@@ -37,19 +32,7 @@ void CounterTable::DeclareFields(engine::FieldVisitor& fields) {
 }
 
 void CounterTable::Validate(engine::ValidationContext& context) const {
-    Workstation::Validate(context);
-    if (!(baseInterval > 0.0f)) {
-        context.Error("baseInterval", "must be above 0 seconds");
-    }
-    if (basePrice < 0) {
-        context.Error("basePrice", "must be 0 or more money units");
-    }
-    if (!(priceIncrementRate > 0.0f)) {
-        context.Error("priceIncrementRate", "must be above 0");
-    }
-    if (baseStack < 0) {
-        context.Error("baseStack", "must be 0 or more items");
-    }
+    ServingStation::Validate(context);
     auto require = [&context](std::string_view field, bool present, std::string_view what) {
         if (!context.HasError(field) && !present) {
             context.Error(field, what);
@@ -89,39 +72,15 @@ void CounterTable::Validate(engine::ValidationContext& context) const {
 }
 
 void CounterTable::Start() {
+    ServingStation::Start();
     seatings.clear();
     for (Seating* table : engine::FindObjectsOfType<Seating>(true)) {
         seatings.emplace_back(table);
     }
-    // A Profit level bought while the counter is open pays from the next item on.
-    if (RestaurantManager* manager = RestaurantManager::Instance()) {
-        manager->OnUpgrade.Subscribe(*this, [this] {
-            if (unlockLevel > 0) {
-                UpdateStats();
-            }
-        });
-    }
 }
 
-void CounterTable::OnDestroy() {
-    if (RestaurantManager* manager = RestaurantManager::Instance()) {
-        manager->OnUpgrade.Unsubscribe(*this);
-    }
-}
-
-void CounterTable::UpdateStats() {
-    const float level = static_cast<float>(unlockLevel);
-    serveInterval = baseInterval / level;
-    spawnInterval = baseInterval * 3.0f - level;
-    if (ObjectStack* stack = foodStack.Get()) {
-        stack->MaxStack = baseStack + 5 * unlockLevel;
-    }
-    RestaurantManager* manager = RestaurantManager::Instance();
-    const int32_t profit = manager != nullptr ? manager->GetUpgradeLevel(Upgrade::Profit) : 0;
-    const float price =
-        std::pow(priceIncrementRate, static_cast<float>(profit)) * static_cast<float>(basePrice);
-    // The default rounding mode sends halves to the even neighbour.
-    sellPrice = static_cast<int32_t>(std::nearbyint(price));
+ObjectStack* CounterTable::ServedStack() const {
+    return foodStack.Get();
 }
 
 CustomerController* CounterTable::QueuedCustomer(int index) const {

@@ -11,7 +11,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
-#include "game/stations/Workstation.h"
+#include "game/stations/ServingStation.h"
 
 namespace engine {
 class Transform;
@@ -25,16 +25,14 @@ class ObjectStack;
 class Seating;
 class Waypoints;
 
-class CounterTable : public Workstation {
+class CounterTable : public ServingStation {
 public:
+    CounterTable() : ServingStation("items") {}
+
     // Most customers in line; the queue needs at least as many points.
     static constexpr int MaxCustomers = 10;
 
     // Designer fields
-    float baseInterval = 1.5f;             // seconds: base of the serve and spawn intervals [> 0]
-    int32_t basePrice = 5;                 // money units per food item at Profit level 0 [>= 0]
-    float priceIncrementRate = 1.25f;      // price factor per Profit level [> 0]
-    int32_t baseStack = 30;                // food stack capacity before the level bonus [>= 0]
     engine::ObjectRef spawnPoint;          // where customers appear, facing its way
     engine::ObjectRef despawnPoint;        // where they walk to when they leave
     engine::Ref<Waypoints> queuePoints;    // child 0 at the counter; MaxCustomers or more
@@ -42,10 +40,6 @@ public:
     engine::Ref<ObjectStack> foodStack;    // the counter's Food stack
     engine::Ref<MoneyPile> moneyPile;      // payments appear here as notes, one per unit
 
-    // Derived from the level and the Profit upgrade
-    float SpawnInterval() const { return spawnInterval; }  // seconds
-    float ServeInterval() const { return serveInterval; }  // seconds
-    int32_t SellPrice() const { return sellPrice; }        // money units per food item
     // The customers in line, head first.
     int QueueLength() const { return static_cast<int>(customers.size()); }
     CustomerController* QueuedCustomer(int index) const;
@@ -54,10 +48,9 @@ public:
     void Validate(engine::ValidationContext& context) const override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 protected:
-    void UpdateStats() override;
+    ObjectStack* ServedStack() const override;
 
 private:
     void HandleCustomerSpawn();
@@ -78,9 +71,6 @@ private:
     // Every table of the scene, hidden ones too, found on start: bought later, they are
     // already listed and take guests once shown.
     std::vector<engine::Ref<Seating>> seatings;
-    float spawnInterval = 0.0f;
-    float serveInterval = 0.0f;
-    int32_t sellPrice = 0;
     float spawnTimer = 0.0f;
     float serveTimer = 0.0f;
     bool warnedTemplate = false;  // said once, not every spawn

@@ -1,7 +1,6 @@
 #include "game/stations/DriveThruCounter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "engine/content/ComponentRegistry.h"
@@ -48,11 +47,7 @@ bool MakesACar(const engine::TemplateRef& source) {
 }  // namespace
 
 void DriveThruCounter::DeclareFields(engine::FieldVisitor& fields) {
-    Workstation::DeclareFields(fields);
-    fields.Field("baseInterval", baseInterval);
-    fields.Field("basePrice", basePrice);
-    fields.Field("priceIncrementRate", priceIncrementRate);
-    fields.Field("baseStack", baseStack);
+    ServingStation::DeclareFields(fields);
     fields.Field("spawnPoint", spawnPoint);
     fields.Field("despawnPoint", despawnPoint);
     fields.Field("queuePoints", queuePoints);
@@ -62,19 +57,7 @@ void DriveThruCounter::DeclareFields(engine::FieldVisitor& fields) {
 }
 
 void DriveThruCounter::Validate(engine::ValidationContext& context) const {
-    Workstation::Validate(context);
-    if (!(baseInterval > 0.0f)) {
-        context.Error("baseInterval", "must be above 0 seconds");
-    }
-    if (basePrice < 0) {
-        context.Error("basePrice", "must be 0 or more money units");
-    }
-    if (!(priceIncrementRate > 0.0f)) {
-        context.Error("priceIncrementRate", "must be above 0");
-    }
-    if (baseStack < 0) {
-        context.Error("baseStack", "must be 0 or more packages");
-    }
+    ServingStation::Validate(context);
     auto require = [&context](std::string_view field, bool present, std::string_view what) {
         if (!context.HasError(field) && !present) {
             context.Error(field, what);
@@ -125,42 +108,14 @@ void DriveThruCounter::Validate(engine::ValidationContext& context) const {
     }
 }
 
-void DriveThruCounter::Start() {
-    // A Profit level bought while the window is open pays from the next package on.
-    if (RestaurantManager* manager = RestaurantManager::Instance()) {
-        manager->OnUpgrade.Subscribe(*this, [this] {
-            if (unlockLevel > 0) {
-                UpdateStats();
-            }
-        });
-    }
-}
-
 void DriveThruCounter::OnDisable() {
     // Hiding the window ends the send-off routine; the car at the window is sent off again
     // on the next serve tick once it is shown.
     isFinishingService = false;
 }
 
-void DriveThruCounter::OnDestroy() {
-    if (RestaurantManager* manager = RestaurantManager::Instance()) {
-        manager->OnUpgrade.Unsubscribe(*this);
-    }
-}
-
-void DriveThruCounter::UpdateStats() {
-    const float level = static_cast<float>(unlockLevel);
-    serveInterval = baseInterval / level;
-    spawnInterval = baseInterval * 3.0f - level;
-    if (ObjectStack* stack = packageStack.Get()) {
-        stack->MaxStack = baseStack + 5 * unlockLevel;
-    }
-    RestaurantManager* manager = RestaurantManager::Instance();
-    const int32_t profit = manager != nullptr ? manager->GetUpgradeLevel(Upgrade::Profit) : 0;
-    const float price =
-        std::pow(priceIncrementRate, static_cast<float>(profit)) * static_cast<float>(basePrice);
-    // The default rounding mode sends halves to the even neighbour.
-    sellPrice = static_cast<int32_t>(std::nearbyint(price));
+ObjectStack* DriveThruCounter::ServedStack() const {
+    return packageStack.Get();
 }
 
 CarController* DriveThruCounter::QueuedCar(int index) const {

@@ -13,7 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
-#include "game/stations/Workstation.h"
+#include "game/stations/ServingStation.h"
 
 namespace game {
 
@@ -22,18 +22,16 @@ class MoneyPile;
 class ObjectStack;
 class Waypoints;
 
-class DriveThruCounter : public Workstation {
+class DriveThruCounter : public ServingStation {
 public:
+    DriveThruCounter() : ServingStation("packages") { basePrice = 15; }
+
     // Most cars in the lane; the lane needs at least as many points.
     static constexpr int MaxCars = 10;
     // Seconds between a car's last package and its drive off.
     static constexpr float SendOffSeconds = 0.5f;
 
     // Designer fields
-    float baseInterval = 1.5f;           // seconds: base of the serve and spawn intervals [> 0]
-    int32_t basePrice = 15;              // money units per package at Profit level 0 [>= 0]
-    float priceIncrementRate = 1.25f;    // price factor per Profit level [> 0]
-    int32_t baseStack = 30;              // package stack capacity before the level bonus [>= 0]
     engine::ObjectRef spawnPoint;        // where cars appear, facing its way
     engine::ObjectRef despawnPoint;      // where they drive when they leave
     engine::Ref<Waypoints> queuePoints;  // the lane: child 0 at the window; MaxCars or more
@@ -41,10 +39,6 @@ public:
     engine::Ref<ObjectStack> packageStack;          // the window's Package stack
     engine::Ref<MoneyPile> moneyPile;               // payments appear here as notes, one per unit
 
-    // Derived from the level and the Profit upgrade
-    float SpawnInterval() const { return spawnInterval; }  // seconds
-    float ServeInterval() const { return serveInterval; }  // seconds
-    int32_t SellPrice() const { return sellPrice; }        // money units per package
     // The cars in the lane, head (at the window) first.
     int QueueLength() const { return static_cast<int>(cars.size()); }
     CarController* QueuedCar(int index) const;
@@ -55,13 +49,11 @@ public:
 
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Validate(engine::ValidationContext& context) const override;
-    void Start() override;
     void Update() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 protected:
-    void UpdateStats() override;
+    ObjectStack* ServedStack() const override;
 
 private:
     void HandleCarSpawn();
@@ -75,9 +67,6 @@ private:
     CarController* MakeCar(const engine::SceneObject& spawn);
 
     std::deque<engine::Ref<CarController>> cars;  // head first
-    float spawnInterval = 0.0f;
-    float serveInterval = 0.0f;
-    int32_t sellPrice = 0;
     float spawnTimer = 0.0f;
     float serveTimer = 0.0f;
     bool isFinishingService = false;
