@@ -1,6 +1,8 @@
-// The first restaurant's purchases as a player meets them: the pay point sells the burger
-// machine first for 75, the machine fills its pile, the counter's food stack takes what the
-// player carries, and the progress panel moves with every purchase.
+// The first restaurant's purchases as a player meets them: the pay point sells the counter
+// first for 100, then the burger machine, which fills its pile; the counter's food stack takes
+// what the player carries, and the progress panel moves with every purchase until the last
+// one finishes the restaurant. The staff desk's panel hires, saved employees come back to work,
+// and the drive-thru's window can be reached and its lane driven.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,12 +75,12 @@ TEST_F(Restaurant01StationsTest, CounterThenBurgerMachineMakeFoodAPlayerCanDeliv
     EXPECT_FALSE(Object("Kitchen/BurgerMachine").ActiveSelf());
     EXPECT_FALSE(Object("CounterArea/Counter").ActiveSelf());
     EXPECT_EQ(Buyer().ForSale(), Object("CounterArea/Counter").GetComponent<Unlockable>());
-    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "75");
+    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "100");
     EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 0%");
 
     BuyNext();
     EXPECT_TRUE(Object("CounterArea/Counter").ActiveSelf());
-    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "80");
+    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "100") << "102.5 rounds to 100";
     BuyNext();
     EXPECT_TRUE(Object("Kitchen/BurgerMachine").ActiveSelf());
     EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 6.45%") << "2 of 31 purchases";
@@ -94,7 +96,7 @@ TEST_F(Restaurant01StationsTest, CounterThenBurgerMachineMakeFoodAPlayerCanDeliv
     StandAt(engine::Vector3(-1.5f, 0.0f, 5.0f), 60);  // the kitchen side of the counter
     EXPECT_EQ(counter.Count(), carried);
     EXPECT_EQ(player->Stack()->Count(), 0);
-    EXPECT_EQ(RestaurantManager::Instance()->GetMoney(), 1000 - 75 - 80);
+    EXPECT_EQ(RestaurantManager::Instance()->GetMoney(), 1000 - 100 - 100);
 }
 
 TEST_F(Restaurant01StationsTest, EveryListedPurchaseCanBeBoughtInOrder) {
