@@ -1,6 +1,6 @@
-// The restaurant finished: every purchase of the list bought on the pay point, three employees
-// hired at the staff desk's panel, then two and a half minutes of the restaurant running on its
-// own (the counter's, packing table's and drive-thru's workers, the employees, customers and
+// The restaurant finished: every purchase of the list bought on the pay point, five employees (the
+// most) hired at the staff desk's panel, then two and a half minutes of the restaurant running on
+// its own (the counter's, packing table's and drive-thru's workers, the employees, customers and
 // cars), framed from high up so the whole building and the drive-thru lane show.
 #include <string>
 
@@ -24,7 +24,8 @@ constexpr const char* StaffPanelPath = "Canvas/StaffPanel";
 // Game seconds one purchase may take on the pay point (a full payment takes about 3).
 constexpr double PurchaseLimit = 10.0;
 // Employees hired for the shot, and game seconds of the restaurant at work before it.
-constexpr int Hired = 3;
+constexpr int Hired = 5;
+constexpr int32_t HiringMoney = 5000;  // more than the five levels' prices together
 constexpr double RunSeconds = 150.0;
 // Where the player waits meanwhile, out of everyone's way.
 const Vector3 PlayerWaits(-8.0f, 0.0f, -3.0f);
@@ -85,7 +86,9 @@ bool ShootFinished(const std::string& out) {
         return false;
     }
 
-    // Hiring as a player does: stand at the desk, tap the panel's Hire button, close it.
+    // Hiring as a player does: stand at the desk, tap the panel's Hire button, close it. The
+    // rows judge what the balance affords as the panel opens, so the money comes first.
+    manager->AdjustMoney(HiringMoney);
     player->GetTransform().SetPosition(staffZone->GetTransform().Position());
     session.Step(3);
     SceneObject* panel = session.Runtime().ActiveScene().FindByPath(StaffPanelPath);
@@ -95,7 +98,6 @@ bool ShootFinished(const std::string& out) {
     }
     bool ok = true;
     for (int hire = 0; hire < Hired; ++hire) {
-        manager->AdjustMoney(manager->GetUpgradePrice(game::Upgrade::EmployeeAmount));
         ok = session.Tap(std::string(StaffPanelPath) + "/Window/EmployeeAmount/BuyButton") && ok;
     }
     ok = session.Tap(std::string(StaffPanelPath) + "/Window/CloseButton") && ok;
