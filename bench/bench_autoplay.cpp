@@ -1,15 +1,19 @@
 // Headless autoplay speed: the bot playing the shipped Restaurant01 from a fresh save, in game
 // seconds per wall second. Goal: 1000x, so ten game minutes take under a second. The last
-// line printed is the measured speed against the goal.
+// line printed is the measured speed against the goal, with a fixed reference workload timed
+// between the runs: the machine is shared, so compare two builds by speed times reference time,
+// which holds still while the machine's load moves both.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "engine/content/ContentLibrary.h"
@@ -29,14 +33,37 @@ using bench_support::ShippedContent;
 constexpr double SpeedGoal = 1000.0;  // game seconds per wall second
 constexpr float FrameSeconds = 1.0f / 60.0f;
 double measuredSpeed = 0.0;
+double referenceSeconds = 0.0;  // per run of the reference workload
+
+// A fixed load of arithmetic and memory traffic that nothing in the game changes, timed in
+// seconds.
+double TimeReferenceWorkload() {
+    constexpr size_t Floats = 1 << 18;  // 1 MB: beyond the first cache levels
+    std::vector<float> values(Floats, 1.0f);
+    uint32_t state = 2463534242u;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 40; ++round) {
+        for (size_t index = 0; index < Floats; ++index) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const size_t other = state & (Floats - 1);
+            values[index] = 0.5f * values[index] + 0.25f * values[other] + 0.25f;
+        }
+    }
+    benchmark::DoNotOptimize(values.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Game seconds of autoplay per iteration, as the headless game runs them.
 void BM_AutoplayRestaurant01(benchmark::State& state) {
     const double gameSeconds = static_cast<double>(state.range(0));
     const auto frames = static_cast<int64_t>(gameSeconds / FrameSeconds);
     double wallTotal = 0.0;
+    double referenceTotal = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        referenceTotal += TimeReferenceWorkload();
         ScratchDataFolder data;
         engine::Random::Shared().Seed(1);
         engine::Runtime runtime;
@@ -70,7 +97,9 @@ void BM_AutoplayRestaurant01(benchmark::State& state) {
         state.ResumeTiming();
     }
     measuredSpeed = gameSeconds * static_cast<double>(state.iterations()) / wallTotal;
+    referenceSeconds = referenceTotal / static_cast<double>(state.iterations());
     state.counters["gameSecondsPerWallSecond"] = measuredSpeed;
+    state.counters["referenceSeconds"] = referenceSeconds;
 }
 BENCHMARK(BM_AutoplayRestaurant01)->Arg(600)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -85,8 +114,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (measuredSpeed > 0.0) {
         std::printf(
-            "Restaurant01 autoplay, headless: %.0fx game seconds per wall second (goal %.0fx)\n",
-            measuredSpeed, SpeedGoal);
+            "Restaurant01 autoplay, headless: %.0fx game seconds per wall second (goal %.0fx); "
+            "reference workload %.1f ms, speed x reference %.1f\n",
+            measuredSpeed, SpeedGoal, 1e3 * referenceSeconds, measuredSpeed * referenceSeconds);
     }
     return 0;
 }

@@ -100,15 +100,16 @@ void Animator::WarnOnce(std::string key, const std::string& message) const {
 
 int Animator::ParameterFor(std::string_view name, AnimatorParameterKind kind,
                            const char* call) const {
-    const std::string where = "Animator on '" + Owner().Path() + "'";
+    // Made only for a warning: parameters are set every frame.
+    auto where = [this] { return "Animator on '" + Owner().Path() + "'"; };
     if (graph == nullptr) {
-        WarnOnce(std::string(name), where + " has no animation graph; " + call + "('" +
+        WarnOnce(std::string(name), where() + " has no animation graph; " + call + "('" +
                                         std::string(name) + "') does nothing.");
         return -1;
     }
     const int index = graph->FindParameter(name);
     if (index < 0) {
-        WarnOnce(std::string(name), where + ": animation graph '" + graph->Name() +
+        WarnOnce(std::string(name), where() + ": animation graph '" + graph->Name() +
                                         "' has no parameter '" + std::string(name) + "'; " + call +
                                         " does nothing.");
         return -1;
@@ -117,9 +118,9 @@ int Animator::ParameterFor(std::string_view name, AnimatorParameterKind kind,
         graph->Parameters()[static_cast<size_t>(index)].kind == AnimatorParameterKind::Trigger;
     if (isTrigger != (kind == AnimatorParameterKind::Trigger)) {
         WarnOnce(std::string(name),
-                 where + ": '" + std::string(name) + "' is a " + (isTrigger ? "trigger" : "bool") +
-                     " of animation graph '" + graph->Name() + "'; use " +
-                     (isTrigger ? "SetTrigger/ResetTrigger" : "SetBool") + " for it.");
+                 where() + ": '" + std::string(name) + "' is a " +
+                     (isTrigger ? "trigger" : "bool") + " of animation graph '" + graph->Name() +
+                     "'; use " + (isTrigger ? "SetTrigger/ResetTrigger" : "SetBool") + " for it.");
         return -1;
     }
     return index;
@@ -173,8 +174,13 @@ int Animator::StateFor(std::string_view stateName) const {
 }
 
 float Animator::StateWeight(std::string_view stateName) const {
-    const int index = StateFor(stateName);
-    return index < 0 ? 0.0f : playback[static_cast<size_t>(index)].weight;
+    return StateWeightAt(StateFor(stateName));
+}
+
+float Animator::StateWeightAt(int state) const {
+    return state < 0 || static_cast<size_t>(state) >= playback.size()
+               ? 0.0f
+               : playback[static_cast<size_t>(state)].weight;
 }
 
 double Animator::PlayedCycles(int state) const {
@@ -183,12 +189,16 @@ double Animator::PlayedCycles(int state) const {
 }
 
 float Animator::NormalizedTime(std::string_view stateName) const {
-    const int index = StateFor(stateName);
-    if (index < 0) {
+    return NormalizedTimeAt(StateFor(stateName));
+}
+
+float Animator::NormalizedTimeAt(int state) const {
+    if (graph == nullptr || state < 0 || static_cast<size_t>(state) >= playback.size() ||
+        static_cast<size_t>(state) >= graph->States().size()) {
         return 0.0f;
     }
-    const double cycles = PlayedCycles(index);
-    const bool loop = graph->States()[static_cast<size_t>(index)].clip.loop;
+    const double cycles = PlayedCycles(state);
+    const bool loop = graph->States()[static_cast<size_t>(state)].clip.loop;
     if (!loop) {
         return static_cast<float>(std::min(cycles, 1.0));
     }

@@ -58,6 +58,10 @@ public:
     bool IsInTransition() const { return fading; }
     float StateWeight(std::string_view stateName) const;     // [0, 1]
     float NormalizedTime(std::string_view stateName) const;  // [0, 1]
+    // The same by state index (AnimationGraph::FindState), for readers of every frame; an index
+    // the graph does not have reads 0.
+    float StateWeightAt(int state) const;
+    float NormalizedTimeAt(int state) const;
 
     // IK goals for the renderer, in world space. Weights are clamped to [0, 1] (0: the clip's
     // pose, 1: the goal) and kept until changed; set them from OnAnimatorIK.

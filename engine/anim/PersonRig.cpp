@@ -102,41 +102,107 @@ void PersonRig::LateUpdate() {
         return;
     }
     if (graph != states.graph) {
-        states = {graph, graph->FindState("Idle") >= 0, graph->FindState("Walk") >= 0,
-                  graph->FindState("Sit") >= 0, graph->FindState("Eat") >= 0};
+        states = {graph, graph->FindState("Idle"), graph->FindState("Walk"),
+                  graph->FindState("Sit"), graph->FindState("Eat")};
     }
-    auto weightOf = [source](bool present, const char* state) {
-        return present ? source->StateWeight(state) : 0.0f;
-    };
-    auto timeOf = [source](bool present, const char* state) {
-        return present ? source->NormalizedTime(state) : 0.0f;
-    };
-    const float idle = weightOf(states.idle, "Idle");
-    const float walk = weightOf(states.walk, "Walk");
-    const float sit = weightOf(states.sit, "Sit");
-    const float eat = weightOf(states.eat, "Eat");
-    const float seated = Clamp01(sit + eat);
-    const float idleTime = timeOf(states.idle, "Idle");
-    const float sitTime = timeOf(states.sit, "Sit");
-    const float eatLift = Rise(timeOf(states.eat, "Eat"));
+    PoseInputs pose;
+    pose.idle = source->StateWeightAt(states.idle);
+    pose.walk = source->StateWeightAt(states.walk);
+    pose.sit = source->StateWeightAt(states.sit);
+    pose.eat = source->StateWeightAt(states.eat);
+    pose.idleTime = source->NormalizedTimeAt(states.idle);
+    pose.walkTime = source->NormalizedTimeAt(states.walk);
+    pose.sitTime = source->NormalizedTimeAt(states.sit);
+    pose.eatTime = source->NormalizedTimeAt(states.eat);
+
+    const PersonLimb arms[2] = {PersonLimb::LeftArm, PersonLimb::RightArm};
+    const AvatarIKGoal goals[2] = {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand};
+    bool reaching = false;
+    for (int side = 0; side < 2; ++side) {
+        pose.goalWeight[side] = source->GetIKPositionWeight(goals[side]);
+        pose.goal[side] = source->GetIKPosition(goals[side]);
+        reaching = reaching || (pose.goalWeight[side] > 0.0f && Limb(arms[side]) != nullptr);
+    }
+    // Still unread since the last frame, on the same limbs: only the inputs change.
+    const bool sameLimbs = std::all_of(limbs.begin(), limbs.end(), [](const LimbSlot& slot) {
+        return slot.object.RawId() == slot.restOf;
+    });
+    if (!reaching && poseDeferred && sameLimbs) {
+        deferred = pose;
+        return;
+    }
+
+    // Rest poses are taken from limbs seen for the first time, before this frame's pose.
+    std::array<Transform*, PersonLimbCount> posed{};
+    for (size_t index = 0; index < limbs.size(); ++index) {
+        posed[index] = Prepare(limbs[index]);
+    }
+    if (reaching) {
+        // The aim reads where the shoulders are now: pose at once, over any pose left before.
+        ForgetDeferredPose();
+        Pose(pose);
+        return;
+    }
+    ForgetDeferredPose();  // from limbs that may have left the rig
+    deferred = pose;
+    poseDeferred = true;
+    for (size_t index = 0; index < posed.size(); ++index) {
+        deferredOn[index] = posed[index] ? posed[index]->Owner().Id() : ObjectId{};
+        if (posed[index] != nullptr) {
+            posed[index]->DeferPose(this);
+        }
+    }
+}
+
+void PersonRig::ApplyDeferredPose() {
+    ForgetDeferredPose();
+    Pose(deferred);
+}
+
+void PersonRig::ForgetDeferredPose() {
+    if (!poseDeferred) {
+        return;
+    }
+    poseDeferred = false;
+    // Also on limbs whose destroy was asked for: they may still be read until they are freed.
+    for (const ObjectId id : deferredOn) {
+        if (auto* object = dynamic_cast<SceneObject*>(detail::LookUpObjectRaw(id))) {
+            object->GetTransform().DeferPose(nullptr);
+        }
+    }
+}
+
+void PersonRig::OnDisable() {
+    if (poseDeferred) {
+        ApplyDeferredPose();
+    }
+}
+
+PersonRig::~PersonRig() {
+    ForgetDeferredPose();
+}
+
+void PersonRig::Pose(const PoseInputs& pose) {
+    const float seated = Clamp01(pose.sit + pose.eat);
+    const float eatLift = Rise(pose.eatTime);
     // The left leg is furthest forward at a quarter of the cycle and the right at three
     // quarters, where the Walk clip keys its footsteps.
-    const float walkTime = timeOf(states.walk, "Walk");
-    const float stride = TwoPi * walkTime;
+    const float stride = TwoPi * pose.walkTime;
     const float swing = std::sin(stride);
     const float passing = std::cos(stride);  // > 0 while the left foot travels forward
-    const float breath = idle * std::sin(TwoPi * idleTime) + sit * std::sin(TwoPi * sitTime);
+    const float breath =
+        pose.idle * std::sin(TwoPi * pose.idleTime) + pose.sit * std::sin(TwoPi * pose.sitTime);
 
     LimbSlot& torsoSlot = Slot(PersonLimb::Torso);
     if (Transform* torso = Prepare(torsoSlot)) {
-        const float dip = walk * bob * Rise(2.0f * walkTime);  // lowest at each footfall
+        const float dip = pose.walk * bob * Rise(2.0f * pose.walkTime);  // lowest at footfalls
         const float drop = seated * (torsoSlot.restPosition.y - sitHipHeight);
         torso->SetLocalPosition(torsoSlot.restPosition +
                                 Vector3(0.0f, BreathRise * breath - dip - drop, 0.0f));
     }
     LimbSlot& headSlot = Slot(PersonLimb::Head);
     if (Transform* head = Prepare(headSlot)) {
-        const float nod = BreathHeadDegrees * breath + eat * EatHeadNodDegrees * eatLift;
+        const float nod = BreathHeadDegrees * breath + pose.eat * EatHeadNodDegrees * eatLift;
         head->SetLocalRotation(headSlot.restRotation * Pitch(nod));
     }
 
@@ -149,10 +215,10 @@ void PersonRig::LateUpdate() {
         float knee;     // degrees
     };
     const LegPose legs[] = {
-        {PersonLimb::LeftLeg, PersonLimb::LeftShin, walk * legSwing * swing + seatedThigh,
-         walk * kneeBend * std::max(0.0f, passing) + seatedKnee},
-        {PersonLimb::RightLeg, PersonLimb::RightShin, -walk * legSwing * swing + seatedThigh,
-         walk * kneeBend * std::max(0.0f, -passing) + seatedKnee},
+        {PersonLimb::LeftLeg, PersonLimb::LeftShin, pose.walk * legSwing * swing + seatedThigh,
+         pose.walk * kneeBend * std::max(0.0f, passing) + seatedKnee},
+        {PersonLimb::RightLeg, PersonLimb::RightShin, -pose.walk * legSwing * swing + seatedThigh,
+         pose.walk * kneeBend * std::max(0.0f, -passing) + seatedKnee},
     };
     for (const LegPose& leg : legs) {
         LimbSlot& thighSlot = Slot(leg.thigh);
@@ -167,15 +233,17 @@ void PersonRig::LateUpdate() {
 
     // Arms swing against the leg on their side.
     const float armsSeated =
-        sit * SitArmDegrees + eat * (EatArmLowDegrees + EatArmLiftDegrees * eatLift);
-    const float outward =
-        idle * BreathArmDegrees * Rise(idleTime) - eat * EatArmInwardDegrees * eatLift;
-    PoseArm(PersonLimb::LeftArm, *source, -walk * armSwing * swing + armsSeated, outward);
-    PoseArm(PersonLimb::RightArm, *source, walk * armSwing * swing + armsSeated, outward);
+        pose.sit * SitArmDegrees + pose.eat * (EatArmLowDegrees + EatArmLiftDegrees * eatLift);
+    const float outward = pose.idle * BreathArmDegrees * Rise(pose.idleTime) -
+                          pose.eat * EatArmInwardDegrees * eatLift;
+    PoseArm(PersonLimb::LeftArm, -pose.walk * armSwing * swing + armsSeated, outward,
+            pose.goalWeight[0], pose.goal[0]);
+    PoseArm(PersonLimb::RightArm, pose.walk * armSwing * swing + armsSeated, outward,
+            pose.goalWeight[1], pose.goal[1]);
 }
 
-void PersonRig::PoseArm(PersonLimb arm, Animator& source, float pitchDegrees,
-                        float outwardDegrees) {
+void PersonRig::PoseArm(PersonLimb arm, float pitchDegrees, float outwardDegrees, float goalWeight,
+                        Vector3 goal) {
     LimbSlot& slot = Slot(arm);
     Transform* transform = Prepare(slot);
     if (transform == nullptr) {
@@ -187,17 +255,15 @@ void PersonRig::PoseArm(PersonLimb arm, Animator& source, float pitchDegrees,
     Quaternion pose =
         slot.restRotation * Pitch(pitchDegrees) * Quat::AngleAxis(roll, Vec3::Forward);
 
-    const AvatarIKGoal goal = left ? AvatarIKGoal::LeftHand : AvatarIKGoal::RightHand;
-    const float weight = source.GetIKPositionWeight(goal);
-    if (weight > 0.0f) {
-        const Vector3 toGoal = source.GetIKPosition(goal) - transform->Position();
+    if (goalWeight > 0.0f) {
+        const Vector3 toGoal = goal - transform->Position();
         const Transform* parent = transform->Parent();
         const Vector3 wanted = parent ? parent->InverseTransformDirection(toGoal) : toGoal;
         // A goal on the shoulder itself gives no direction: keep the animated pose.
         if (Vec3::SqrMagnitude(wanted) > 1e-8f) {
             const Vector3 restHang = slot.restRotation * Vector3(0.0f, -1.0f, 0.0f);
             const Quaternion aimed = Quat::FromToRotation(restHang, wanted) * slot.restRotation;
-            pose = Quat::Slerp(pose, aimed, weight);
+            pose = Quat::Slerp(pose, aimed, goalWeight);
         }
     }
     transform->SetLocalRotation(pose);

@@ -35,12 +35,14 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Vector3 Transform::LocalEulerAngles() const {
+    ApplyDeferred();
     return Quat::EulerAngles(localRotation);
 }
 
 // Setting the value it already has changes nothing under it either: poses set every frame to
 // where they are keep their caches.
 void Transform::SetLocalPosition(Vector3 position) {
+    ApplyDeferred();
     const bool changed = position != localPosition;
     localPosition = position;
     if (changed) {
@@ -49,6 +51,7 @@ void Transform::SetLocalPosition(Vector3 position) {
 }
 
 void Transform::SetLocalRotation(Quaternion rotation) {
+    ApplyDeferred();
     const Quaternion normalized = glm::normalize(rotation);
     const bool changed = normalized != localRotation;
     localRotation = normalized;
@@ -58,6 +61,7 @@ void Transform::SetLocalRotation(Quaternion rotation) {
 }
 
 void Transform::SetLocalScale(Vector3 scale) {
+    ApplyDeferred();
     const bool changed = scale != localScale;
     localScale = scale;
     if (changed) {
@@ -66,6 +70,7 @@ void Transform::SetLocalScale(Vector3 scale) {
 }
 
 void Transform::SetLocalEulerAngles(Vector3 degrees) {
+    ApplyDeferred();
     const Quaternion rotation = Quat::Euler(degrees);
     const bool changed = rotation != localRotation;
     localRotation = rotation;
@@ -74,11 +79,19 @@ void Transform::SetLocalEulerAngles(Vector3 degrees) {
     }
 }
 
+void Transform::DeferPose(DeferredPose* pose) {
+    deferredPose = pose;
+    if (pose != nullptr) {
+        MarkWorldChanged();
+    }
+}
+
 void Transform::MarkWorldChanged() {
-    if (worldOutOfDate) {
+    if (worldOutOfDate && !rotationCached) {
         return;
     }
     worldOutOfDate = true;
+    rotationCached = false;
     for (size_t index = 0; index < owner->ChildCount(); ++index) {
         owner->GetChild(index).GetTransform().MarkWorldChanged();
     }
@@ -101,13 +114,19 @@ void Transform::ComputeWorld() const {
 }
 
 Vector3 Transform::Position() const {
+    ApplyDeferred();
     const Transform* parent = Parent();
     return parent ? parent->TransformPoint(localPosition) : localPosition;
 }
 
 Quaternion Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+    ApplyDeferred();
+    if (!rotationCached) {
+        const Transform* parent = Parent();
+        worldRotation = parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+        rotationCached = true;
+    }
+    return worldRotation;
 }
 
 Vector3 Transform::EulerAngles() const {
@@ -115,6 +134,7 @@ Vector3 Transform::EulerAngles() const {
 }
 
 Vector3 Transform::LossyScale() const {
+    ApplyDeferred();
     const Transform* parent = Parent();
     return parent ? parent->LossyScale() * localScale : localScale;
 }
@@ -165,12 +185,14 @@ Matrix4 Transform::WorldToLocalMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(Vector3 localPoint) const {
+    ApplyDeferred();
     Vector3 point = localPosition + localRotation * (localScale * localPoint);
     const Transform* parent = Parent();
     return parent ? parent->TransformPoint(point) : point;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {
+    ApplyDeferred();
     const Transform* parent = Parent();
     Vector3 inParent = parent ? parent->InverseTransformPoint(worldPoint) : worldPoint;
     Vector3 unrotated = glm::inverse(localRotation) * (inParent - localPosition);

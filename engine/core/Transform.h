@@ -12,6 +12,18 @@ namespace engine {
 
 class SceneObject;
 
+// A pose that something (a character rig) has worked out but not yet written to the
+// transforms it poses: it is written the first time one of them is read or changed, so frames
+// nobody looks at cost nothing. The writer clears itself from every transform it poses before
+// writing.
+class DeferredPose {
+public:
+    virtual void ApplyDeferredPose() = 0;
+
+protected:
+    ~DeferredPose() = default;
+};
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner(&owner) {}
@@ -28,9 +40,18 @@ public:
     bool IsChildOf(const Transform& ancestor) const;  // true for itself too
 
     // Local pose, relative to the parent
-    Vector3 LocalPosition() const { return localPosition; }
-    Quaternion LocalRotation() const { return localRotation; }
-    Vector3 LocalScale() const { return localScale; }
+    Vector3 LocalPosition() const {
+        ApplyDeferred();
+        return localPosition;
+    }
+    Quaternion LocalRotation() const {
+        ApplyDeferred();
+        return localRotation;
+    }
+    Vector3 LocalScale() const {
+        ApplyDeferred();
+        return localScale;
+    }
     Vector3 LocalEulerAngles() const;  // degrees
     void SetLocalPosition(Vector3 position);
     void SetLocalRotation(Quaternion rotation);
@@ -66,11 +87,23 @@ public:
     Vector3 TransformDirection(Vector3 localDirection) const;  // rotation only
     Vector3 InverseTransformDirection(Vector3 worldDirection) const;
 
+    // Leaves this transform's local pose to `pose`, written before the transform (or anything
+    // under it) is next read or changed; nullptr forgets a pose that was left. Everything under
+    // this transform reads as moved.
+    void DeferPose(DeferredPose* pose);
+    bool HasDeferredPose() const { return deferredPose != nullptr; }
+
 private:
     friend class SceneObject;
+    void ApplyDeferred() const {
+        if (deferredPose != nullptr) [[unlikely]] {
+            deferredPose->ApplyDeferredPose();
+        }
+    }
     // The world pose of this object and of everything under it is out of date.
     void MarkWorldChanged();
     void RefreshWorld() const {
+        ApplyDeferred();
         if (worldOutOfDate) {
             ComputeWorld();
         }
@@ -87,6 +120,12 @@ private:
     mutable Matrix4 localToWorld{1.0f};
     mutable uint64_t worldVersion = 0;
     mutable bool worldOutOfDate = true;
+    // World rotation cache, worked out as the walk up the parents gives it: characters ask for
+    // the world rotation of still hand targets every frame. Filled only below filled parents,
+    // so marking may also stop where it is empty.
+    mutable Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool rotationCached = false;
+    DeferredPose* deferredPose = nullptr;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@ struct Collider::ShapeCache {
     Vector4 fields{0.0f};
     ColliderShape shape;
     Bounds bounds;
+    uint64_t serial = 0;
 };
 
 // The owner is not attached yet; registering needs only the collider itself.
@@ -58,8 +59,16 @@ const ColliderShape& Collider::Shape() const {
         cache.center = center;
         cache.fields = fields;
         cache.filled = true;
+        // One counter for every collider: a number is never handed out twice in a run.
+        static uint64_t lastSerial = 0;
+        cache.serial = ++lastSerial;
     }
     return cache.shape;
+}
+
+Collider::ShapeView Collider::CurrentShape() const {
+    const ColliderShape& shape = Shape();
+    return {&shape, &shapeCache->bounds, shapeCache->serial};
 }
 
 const Bounds& Collider::ShapeBounds() const {

@@ -2,6 +2,7 @@
 // casts and the character mover. Tag and layer come from the owning object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -56,10 +57,24 @@ private:
     // shape field changes: most colliders never move.
     const ColliderShape& Shape() const;
     const Bounds& ShapeBounds() const;
+    // All three at once, checked once: the shape, its bounds and a number that changes each
+    // time the shape is rebuilt (equal numbers mean the same shape).
+    struct ShapeView {
+        const ColliderShape* shape;
+        const Bounds* bounds;
+        uint64_t serial;
+    };
+    ShapeView CurrentShape() const;
 
     PhysicsWorld* world;
     bool enabled = true;
     std::unique_ptr<ShapeCache> shapeCache;
+    // The last contact pass that found it live, with its shape and trigger flag then, and
+    // nothing dropped its contacts since: two colliders both unchanged since that pass touch
+    // exactly as they did.
+    uint64_t contactPass = 0;
+    uint64_t contactShape = 0;
+    bool contactTrigger = false;
 };
 
 }  // namespace engine

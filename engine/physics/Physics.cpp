@@ -7,8 +7,8 @@ namespace engine::Physics {
 
 bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
              uint32_t layerMask, TriggerQuery triggers) {
-    return Runtime::Current().GetService<PhysicsWorld>().Raycast(origin, direction, maxDistance,
-                                                                 hit, layerMask, triggers);
+    return PhysicsWorld::Current().Raycast(origin, direction, maxDistance, hit, layerMask,
+                                           triggers);
 }
 
 bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,

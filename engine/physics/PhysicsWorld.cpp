@@ -17,6 +17,7 @@ struct PhysicsWorld::LiveCollider {
     const ColliderShape* shape;
     Bounds bounds;
     bool trigger;
+    bool settled;  // live, with the same shape and trigger flag, in the last pass too
 };
 
 namespace {
@@ -32,11 +33,25 @@ bool ContactOrder(uint64_t triggerA, uint64_t otherA, uint64_t triggerB, uint64_
 
 }  // namespace
 
+namespace {
+// Only one runtime exists at a time, so at most one world.
+PhysicsWorld* currentWorld = nullptr;
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Runtime& runtime) {
     runtime.AddPhaseHandler(FramePhase::Physics, [this] { UpdateContacts(); });
+    currentWorld = this;
 }
 
-PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() {
+    if (currentWorld == this) {
+        currentWorld = nullptr;
+    }
+}
+
+PhysicsWorld& PhysicsWorld::Current() {
+    return currentWorld != nullptr ? *currentWorld : Runtime::Current().GetService<PhysicsWorld>();
+}
 
 // ---- Registry -------------------------------------------------------------------------------
 
@@ -49,7 +64,8 @@ void PhysicsWorld::Unregister(Collider& collider) {
     DropContactsOf(collider);
 }
 
-void PhysicsWorld::DropContactsOf(const Collider& collider) {
+void PhysicsWorld::DropContactsOf(Collider& collider) {
+    collider.contactPass = 0;
     DropContactsOf(collider.CreationSerial());
 }
 
@@ -67,12 +83,32 @@ bool PhysicsWorld::AreTouching(const Collider& trigger, const Collider& other) c
 
 // ---- Trigger contacts -----------------------------------------------------------------------
 
+bool PhysicsWorld::WereTouching(uint64_t triggerSerial, uint64_t otherSerial) const {
+    const auto at =
+        std::lower_bound(contacts.begin(), contacts.end(), std::pair(triggerSerial, otherSerial),
+                         [](const Contact& contact, const std::pair<uint64_t, uint64_t>& wanted) {
+                             return ContactOrder(contact.triggerSerial, contact.otherSerial,
+                                                 wanted.first, wanted.second);
+                         });
+    return at != contacts.end() && at->triggerSerial == triggerSerial &&
+           at->otherSerial == otherSerial;
+}
+
 void PhysicsWorld::UpdateContacts() {
+    ++pass;
     live.clear();
     for (Collider* collider : colliders) {
         if (collider->IsLive()) {
-            const ColliderShape& shape = collider->Shape();
-            live.push_back({collider, &shape, collider->ShapeBounds(), collider->ActsAsTrigger()});
+            const Collider::ShapeView shape = collider->CurrentShape();
+            const uint64_t shapeSerial = shape.serial;
+            const bool trigger = collider->ActsAsTrigger();
+            const bool settled = collider->contactPass != 0 && collider->contactPass + 1 == pass &&
+                                 collider->contactShape == shapeSerial &&
+                                 collider->contactTrigger == trigger;
+            collider->contactPass = pass;
+            collider->contactShape = shapeSerial;
+            collider->contactTrigger = trigger;
+            live.push_back({collider, shape.shape, *shape.bounds, trigger, settled});
         }
     }
 
@@ -87,13 +123,20 @@ void PhysicsWorld::UpdateContacts() {
              second < live.size() && live[second].bounds.min.x <= a.bounds.max.x; ++second) {
             const LiveCollider& b = live[second];
             if (a.trigger == b.trigger || &a.collider->Owner() == &b.collider->Owner() ||
-                !Geometry::BoundsOverlap(a.bounds, b.bounds) ||
-                !Geometry::ShapesOverlap(*a.shape, *b.shape)) {
+                !Geometry::BoundsOverlap(a.bounds, b.bounds)) {
                 continue;
             }
             Collider* trigger = a.trigger ? a.collider : b.collider;
             Collider* other = a.trigger ? b.collider : a.collider;
-            found.push_back({trigger, other, trigger->CreationSerial(), other->CreationSerial()});
+            const uint64_t triggerSerial = trigger->CreationSerial();
+            const uint64_t otherSerial = other->CreationSerial();
+            // Neither moved nor changed: the last pass's answer stands.
+            const bool touching = a.settled && b.settled
+                                      ? WereTouching(triggerSerial, otherSerial)
+                                      : Geometry::ShapesOverlap(*a.shape, *b.shape);
+            if (touching) {
+                found.push_back({trigger, other, triggerSerial, otherSerial});
+            }
         }
     }
     std::sort(found.begin(), found.end(), [](const Contact& a, const Contact& b) {
@@ -147,7 +190,11 @@ void PhysicsWorld::UpdateContacts() {
         }
         // An earlier hook took a side away before it heard of the contact: it never began,
         // and a side that is not live has no contacts at all.
-        const Collider* trigger = contact.trigger.Get();
+        Collider* trigger = contact.trigger.Get();
+        Collider* lost = trigger && trigger->IsLive() ? contact.other.Get() : trigger;
+        if (lost != nullptr) {
+            lost->contactPass = 0;
+        }
         DropContactsOf(trigger && trigger->IsLive() ? contact.otherSerial : contact.triggerSerial);
     }
 }

@@ -21,6 +21,9 @@ class PhysicsWorld final : public RuntimeService {
 public:
     explicit PhysicsWorld(Runtime& runtime);
     ~PhysicsWorld() override;
+    // The current runtime's world, made on first use; ray casts come many times a frame, so
+    // this skips the runtime's service search.
+    static PhysicsWorld& Current();
 
     // Finds the trigger contacts that began and ended since the last pass and sends
     // OnTriggerEnter / OnTriggerExit to both sides. Runs in FramePhase::Physics.
@@ -47,8 +50,10 @@ private:
 
     void Register(Collider& collider);
     void Unregister(Collider& collider);
-    void DropContactsOf(const Collider& collider);
+    void DropContactsOf(Collider& collider);
     void DropContactsOf(uint64_t colliderSerial);
+    // Whether the pair were in contact after the last pass.
+    bool WereTouching(uint64_t triggerSerial, uint64_t otherSerial) const;
     static bool BothLive(const Contact& contact);
     // Shapes of the live solid colliders whose bounds meet `area`, except those of `exclude`'s
     // object and its children.
@@ -60,6 +65,7 @@ private:
     std::vector<Contact> contacts;
     std::vector<LiveCollider> live;  // scratch for UpdateContacts
     std::vector<Contact> found;      // scratch for UpdateContacts
+    uint64_t pass = 0;               // contact passes run
 };
 
 }  // namespace engine

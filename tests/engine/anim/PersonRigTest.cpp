@@ -614,3 +614,63 @@ TEST_F(ShippedPeopleTest, EveryPersonTemplateLoadsAndWalks) {
 }
 
 }  // namespace
+
+// Without a hand goal the rig leaves its pose to the first read; what any read then sees, on a
+// limb or on something worn under one, is the pose written in the late update, and a frame
+// reaching for a goal is posed at once.
+TEST_F(PersonRigTest, PoseLeftForLaterReadsAsWrittenInTheLateUpdate) {
+    auto wearHat = [](const Person& who) {
+        SceneObject& hat = SceneObject::Create("Hat", &who.Limb(PersonLimb::Head));
+        hat.GetTransform().SetLocalPosition(Vector3(0.0f, 0.3f, 0.1f));
+        return &hat;
+    };
+    SceneObject* hat = wearHat(person);
+    SceneObject* twinHat = wearHat(twin);
+    person.animator->SetBool("IsMoving", true);
+    twin.animator->SetBool("IsMoving", true);
+    for (int frame = 1; frame <= 40; ++frame) {
+        StepFrames(1);
+        EXPECT_TRUE(person.Limb(PersonLimb::Head).GetTransform().HasDeferredPose());
+        // The twin is read every frame, the person only now and then.
+        for (PersonLimb limb : AllLimbs) {
+            twin.Limb(limb).GetTransform().LocalToWorldMatrix();
+        }
+        twinHat->GetTransform().LocalToWorldMatrix();
+        if (frame % 7 != 0) {
+            continue;
+        }
+        SCOPED_TRACE(frame);
+        const Vector3 worn(person.root->GetTransform().InverseTransformPoint(
+            Vector3(hat->GetTransform().LocalToWorldMatrix()[3])));
+        const Vector3 twinWorn(twin.root->GetTransform().InverseTransformPoint(
+            Vector3(twinHat->GetTransform().LocalToWorldMatrix()[3])));
+        EXPECT_NEAR(glm::distance(worn, twinWorn), 0.0f, 1e-5f);
+        for (PersonLimb limb : AllLimbs) {
+            EXPECT_EQ(person.Limb(limb).GetTransform().LocalRotation(),
+                      twin.Limb(limb).GetTransform().LocalRotation());
+            EXPECT_EQ(person.Limb(limb).GetTransform().LocalPosition(),
+                      twin.Limb(limb).GetTransform().LocalPosition());
+        }
+    }
+    person.animator->SetIKPositionWeight(AvatarIKGoal::LeftHand, 1.0f);
+    StepFrames(1);
+    EXPECT_FALSE(person.Limb(PersonLimb::Head).GetTransform().HasDeferredPose());
+}
+
+// A rig that goes away with its pose still unwritten writes it first and leaves nothing behind
+// on the limbs: they read (and the twin's still match) after the rig is gone.
+TEST_F(PersonRigTest, RigRemovedWithAPoseLeftForLaterWritesItAndLetsTheLimbsGo) {
+    person.animator->SetBool("IsMoving", true);
+    twin.animator->SetBool("IsMoving", true);
+    StepFrames(10);
+    ASSERT_TRUE(person.Limb(PersonLimb::LeftLeg).GetTransform().HasDeferredPose());
+    SceneObject& leg = person.Limb(PersonLimb::LeftLeg);
+    Destroy(*person.rig);
+    StepFrames(1);  // the twin is posed once more; the person's legs keep the last pose
+    EXPECT_FALSE(leg.GetTransform().HasDeferredPose());
+    EXPECT_NE(leg.GetTransform().LocalRotation(), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    Destroy(*person.root);
+    StepFrames(2);
+    EXPECT_NE(twin.Limb(PersonLimb::LeftLeg).GetTransform().LocalRotation(),
+              Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+}

@@ -24,11 +24,26 @@ Matrix4 FreshWorldMatrix(const Transform& transform) {
     return parent ? FreshWorldMatrix(*parent) * local : local;
 }
 
+// The world rotation as the parents' local rotations give it now, with no cache.
+Quaternion FreshRotation(const Transform& transform) {
+    const Transform* parent = transform.Parent();
+    return parent ? glm::normalize(FreshRotation(*parent) * transform.LocalRotation())
+                  : transform.LocalRotation();
+}
+
+::testing::AssertionResult MatchesFreshRotation(const Transform& transform) {
+    if (transform.Rotation() == FreshRotation(transform)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << transform.Owner().Path() << ": cached rotation is stale";
+}
+
 ::testing::AssertionResult MatchesFresh(const Transform& transform) {
     const Matrix4 cached = transform.LocalToWorldMatrix();
     const Matrix4 fresh = FreshWorldMatrix(transform);
     if (cached == fresh) {
-        return ::testing::AssertionSuccess();
+        return MatchesFreshRotation(transform);
     }
     return ::testing::AssertionFailure()
            << transform.Owner().Path() << ": cached position (" << cached[3].x << ", "
@@ -101,7 +116,8 @@ TEST_F(TransformTest, ChildCreatedUnderAMovedParentStartsFromTheParentsNewPose) 
 }
 
 // Changes and reads in a random order, some reads skipped, so parts of the tree are left out
-// of date while others are read again: the pattern that finds a mark that stopped too early.
+// of date while others are read again (the world rotation alone, too): the pattern that finds
+// a mark that stopped too early.
 TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
     std::vector<SceneObject*> objects = {root, middle, leaf, other};
     for (int index = 0; index < 4; ++index) {
@@ -113,7 +129,7 @@ TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
     auto value = [&] { return static_cast<float>(random() % 200) / 20.0f - 5.0f; };
     for (int step = 0; step < 2000; ++step) {
         SceneObject* target = pick();
-        switch (random() % 7) {
+        switch (random() % 8) {
             case 0:
                 T(target).SetLocalPosition(Vector3(value(), value(), value()));
                 break;
@@ -131,6 +147,9 @@ TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
                 target->SetParent(parent, random() % 2 == 0);  // refused when it would loop
                 break;
             }
+            case 5:
+                ASSERT_TRUE(MatchesFreshRotation(T(target))) << "step " << step;
+                break;
             default:
                 ASSERT_TRUE(MatchesFresh(T(target))) << "step " << step;
                 break;
@@ -158,6 +177,73 @@ TEST_F(TransformTest, WorldVersionChangesOnlyWhenTheWorldPoseMay) {
 
     T(leaf).SetParent(&T(other), false);
     EXPECT_NE(T(leaf).WorldVersion(), movedVersion) << "re-parented";
+}
+
+// Moves its transform to `target` when written, counting the writes.
+class RaisingPose final : public DeferredPose {
+public:
+    explicit RaisingPose(Transform& posed, Vector3 target) : posed(posed), target(target) {}
+    void ApplyDeferredPose() override {
+        posed.DeferPose(nullptr);
+        posed.SetLocalPosition(target);
+        ++writes;
+    }
+    Transform& posed;
+    Vector3 target;
+    int writes = 0;
+};
+
+TEST_F(TransformTest, DeferredPoseIsWrittenBeforeAnyReadOrChangeAtOrUnderIt) {
+    const Vector3 target(0.0f, 2.0f, 0.0f);
+    struct Case {
+        const char* what;
+        std::function<Vector3(Transform& posed, Transform& child)> readOrChange;
+        Vector3 expected;  // what the read gives, or where the posed transform ends up
+    };
+    const Case cases[] = {
+        {"own local position", [](Transform& posed, Transform&) { return posed.LocalPosition(); },
+         target},
+        {"own world position", [](Transform& posed, Transform&) { return posed.Position(); },
+         target},
+        {"child's cached matrix",
+         [](Transform&, Transform& child) { return Vector3(child.LocalToWorldMatrix()[3]); },
+         target + Vector3(1.0f, 0.0f, 0.0f)},
+        {"child's world position", [](Transform&, Transform& child) { return child.Position(); },
+         target + Vector3(1.0f, 0.0f, 0.0f)},
+        // A change made after the pose was left wins over it.
+        {"own change",
+         [](Transform& posed, Transform&) {
+             posed.SetLocalPosition(Vector3(5.0f, 0.0f, 0.0f));
+             return posed.LocalPosition();
+         },
+         Vector3(5.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SceneObject& parent = SceneObject::Create("Posed");
+        SceneObject& child = SceneObject::Create("Child", &parent);
+        child.GetTransform().SetLocalPosition(Vector3(1.0f, 0.0f, 0.0f));
+        // Both caches filled before the pose is left, so a stale one would show.
+        ASSERT_TRUE(MatchesFresh(child.GetTransform()));
+        RaisingPose pose(parent.GetTransform(), target);
+        parent.GetTransform().DeferPose(&pose);
+        EXPECT_EQ(pose.writes, 0);
+        EXPECT_EQ(test.readOrChange(parent.GetTransform(), child.GetTransform()), test.expected);
+        EXPECT_EQ(pose.writes, 1);
+        EXPECT_FALSE(parent.GetTransform().HasDeferredPose());
+        EXPECT_TRUE(MatchesFresh(child.GetTransform()));
+        Destroy(parent);
+        StepFrames(1);
+    }
+}
+
+TEST_F(TransformTest, ForgottenDeferredPoseIsNeverWritten) {
+    SceneObject& object = SceneObject::Create("Posed");
+    RaisingPose pose(object.GetTransform(), Vector3(0.0f, 2.0f, 0.0f));
+    object.GetTransform().DeferPose(&pose);
+    object.GetTransform().DeferPose(nullptr);
+    EXPECT_EQ(object.GetTransform().Position(), Vec3::Zero);
+    EXPECT_EQ(pose.writes, 0);
 }
 
 }  // namespace

@@ -326,3 +326,65 @@ TEST_F(TriggerContactTest, ShapesFollowScaleRotationAndCentreOfTheirObject) {
 }
 
 }  // namespace
+
+// A pass takes the last pass's answer for a pair of colliders that are both unchanged since:
+// any change to either (its shape, a switch off and on between two passes) asks again.
+TEST_F(TriggerContactTest, StillPairsAreAskedAgainAfterAnyChangeToEitherSide) {
+    struct Case {
+        const char* name;
+        Vector3 bodyAt;
+        std::function<void(BoxCollider& zone, SphereCollider& body)> change;
+        std::vector<std::string> reported;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", {0, 0, 0}, [](auto&, auto&) {}, {}},
+        {"body switched off and on",
+         {0, 0, 0},
+         [](auto&, auto& body) {
+             body.SetEnabled(false);
+             body.SetEnabled(true);
+         },
+         {"Zone:enter:Body", "Body:enter:Zone"}},
+        {"zone switched off and on",
+         {0, 0, 0},
+         [](auto& zone, auto&) {
+             zone.SetEnabled(false);
+             zone.SetEnabled(true);
+         },
+         {"Zone:enter:Body", "Body:enter:Zone"}},
+        {"zone grows to the body",
+         {2, 0, 0},
+         [](auto& zone, auto&) {
+             zone.size = {5, 2, 2};
+         },
+         {"Zone:enter:Body", "Body:enter:Zone"}},
+        {"zone shrinks from the body",
+         {0.9f, 0, 0},
+         [](auto& zone, auto&) {
+             zone.size = {0.5f, 2, 2};
+         },
+         {"Zone:exit:Body", "Body:exit:Zone"}},
+        {"zone's centre moves to the body",
+         {2, 0, 0},
+         [](auto& zone, auto&) {
+             zone.center = {2, 0, 0};
+         },
+         {"Zone:enter:Body", "Body:enter:Zone"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        BoxCollider& zone = AddBox("Zone", {0, 0, 0}, {2, 2, 2}, true);
+        SphereCollider& body = AddSphere("Body", test.bodyAt, 0.5f);
+        Listen(zone.Owner());
+        Listen(body.Owner());
+        StepFrames(3);
+        TakeJournal();
+        test.change(zone, body);
+        StepFrames(3);
+        EXPECT_EQ(TakeJournal(), test.reported);
+        Destroy(zone.Owner());
+        Destroy(body.Owner());
+        StepFrames(1);
+        TakeJournal();
+    }
+}
