@@ -196,7 +196,7 @@ int LoadItems(int count) {
         if (pool == nullptr || holders == 0) {
             continue;
         }
-        engine::SceneObject* food = pool->SpawnObject(game::FoodMachine::FoodKey);
+        engine::SceneObject* food = pool->SpawnObject("Food");
         if (food == nullptr) {
             continue;
         }
