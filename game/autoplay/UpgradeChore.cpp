@@ -25,7 +25,8 @@ constexpr Upgrade Preference[] = {Upgrade::PlayerCapacity,   Upgrade::PlayerSpee
 
 bool IsSold(Upgrade upgrade) {
     for (const UpgradeHandler* row : engine::FindObjectsOfType<UpgradeHandler>(true)) {
-        if (row->upgradeType == upgrade) {
+        if (row->upgradeType == upgrade &&
+            row->Owner().Path().starts_with(UpgradeChore::PanelPath)) {
             return true;
         }
     }
