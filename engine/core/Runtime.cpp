@@ -175,7 +175,7 @@ void Runtime::RefreshLifecycle(Behaviour& behaviour) {
 void Runtime::RefreshTree(SceneObject& root) {
     // Hooks may add components or children; indices keep the walk valid.
     for (size_t index = 0; index < root.components.size(); ++index) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(root.components[index].get())) {
+        if (auto* behaviour = ComponentCast<Behaviour>(root.components[index].get())) {
             RefreshLifecycle(*behaviour);
         }
     }
@@ -202,7 +202,7 @@ void Runtime::SendApplicationPause(bool paused) {
 
 void Runtime::SendAnimatorIK(SceneObject& object, int layerIndex) {
     for (size_t index = 0; index < object.components.size(); ++index) {
-        auto* behaviour = dynamic_cast<Behaviour*>(object.components[index].get());
+        auto* behaviour = ComponentCast<Behaviour>(object.components[index].get());
         if (behaviour && behaviour->started && behaviour->IsActiveAndEnabled()) {
             behaviour->OnAnimatorIK(layerIndex);
         }

@@ -95,7 +95,8 @@ TEST_F(AutoplayTest, AtTheCounterItGivesWayToMoneyWorthMoreWhileItCouldStillServ
         Find("CounterArea/Counter")->GetComponent<game::CounterTable>();
     ASSERT_NE(counter, nullptr);
     bool serving = false;
-    for (int frame = 0; frame < 60 * 60 && !serving; ++frame) {
+    // The starting balance first buys the stations up to the staff desk: about a minute of paying.
+    for (int frame = 0; frame < 60 * 120 && !serving; ++frame) {
         PlayFrame();
         serving = bot.Activity() == "serve at the counter" && counter->workingSpot->HasWorker() &&
                   game::ServeChore::CanServe(*counter);

@@ -86,6 +86,9 @@ TEST(Restart, AutoplayThenPlainPlayStartsFromWhatTheFirstRunSaved) {
         bool (*reached)(const RestaurantData&);  // the first run did stop at that moment
     };
     RestaurantData rich("Restaurant01", 20000);
+    // The last two of the 31 purchases to go, and the money for them but not for upgrades.
+    RestaurantData nearlyDone("Restaurant01", 400);
+    nearlyDone.UnlockCount = 29;
     const Case cases[] = {
         {"halfway through paying for the first station", std::nullopt, 3,
          [](const RestaurantData& r) { return r.UnlockCount == 0 && r.PaidAmount > 0; }},
@@ -97,7 +100,7 @@ TEST(Restart, AutoplayThenPlainPlayStartsFromWhatTheFirstRunSaved) {
                         r.PlayerCapacity + r.Profit >
                     0;
          }},
-        {"every station bought", std::nullopt, 200,
+        {"every station bought", nearlyDone, 60,
          [](const RestaurantData& r) { return r.IsUnlocked; }},
     };
     for (const Case& c : cases) {
@@ -130,10 +133,10 @@ TEST_F(RestartInProcessTest, HalfPaidStationComesBackWithTheRemainingPriceOnTheP
     struct Case {
         int32_t unlockCount;
         int32_t paidAmount;
-        const char* remaining;  // price 75, then 80
+        const char* remaining;  // price 100, then 100
         float fill;
     };
-    for (const Case& c : {Case{0, 74, "1", 74.0f / 75.0f}, Case{1, 30, "50", 30.0f / 80.0f}}) {
+    for (const Case& c : {Case{0, 74, "26", 74.0f / 100.0f}, Case{1, 30, "70", 30.0f / 100.0f}}) {
         SCOPED_TRACE(c.remaining);
         RestaurantData record("Restaurant01", 500);
         record.UnlockCount = c.unlockCount;

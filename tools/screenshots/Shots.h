@@ -11,5 +11,7 @@ bool ShootFirstLook(const std::string& out);
 // counter.png, tables.png, paypoint.png: the restaurant at work, once the autoplay bot has
 // played it for a while (ServiceShots.cpp).
 bool ShootService(const std::string& out);
+// finished.png: the restaurant with every purchase made, at work on its own (FinishedShots.cpp).
+bool ShootFinished(const std::string& out);
 
 }  // namespace screenshots

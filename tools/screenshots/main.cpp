@@ -2,8 +2,9 @@
 // restaurant (overview.png), the player carrying a stack of ten (carrying.png), the upgrade
 // panel (panel.png), the counter with its queue and order bubble (counter.png), customers
 // eating at the tables with trash and tips (tables.png) and the pay point part-paid under the
-// player (paypoint.png). Deterministic (fixed seeds); offscreen, no display needed:
-// screenshots OUTDIR
+// player (paypoint.png), and the restaurant finished and at work (finished.png). Deterministic
+// (fixed seeds); offscreen, no display needed. One set alone (first-look, service, finished):
+// screenshots OUTDIR [SET]
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,8 +15,10 @@
 #include "tools/screenshots/Shots.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshots OUTDIR\n");
+    const std::string only = argc == 3 ? argv[2] : "";
+    if ((argc != 2 && argc != 3) ||
+        (!only.empty() && only != "first-look" && only != "service" && only != "finished")) {
+        std::fprintf(stderr, "usage: screenshots OUTDIR [first-look|service|finished]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -28,7 +31,9 @@ int main(int argc, char** argv) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     engine::AudioSystem::UseBackend(engine::AudioBackendKind::Silent);
     // Every set runs, so one missing picture does not hold back the others.
-    const bool firstLook = screenshots::ShootFirstLook(out);
-    const bool service = screenshots::ShootService(out);
-    return firstLook && service ? 0 : 1;
+    auto wanted = [&](const char* set) { return only.empty() || only == set; };
+    const bool firstLook = !wanted("first-look") || screenshots::ShootFirstLook(out);
+    const bool service = !wanted("service") || screenshots::ShootService(out);
+    const bool finished = !wanted("finished") || screenshots::ShootFinished(out);
+    return firstLook && service && finished ? 0 : 1;
 }
