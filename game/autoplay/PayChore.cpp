@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
+#include "game/autoplay/UpgradePlan.h"
 
 namespace game {
 
@@ -28,7 +29,8 @@ int64_t PayChore::RemainingPrice(const RestaurantManager& manager) {
 }
 
 float PayChore::Worth(const ChoreContext& context) const {
-    if (OpenPayPoint(context.manager) == nullptr || context.manager.GetMoney() <= 0) {
+    if (OpenPayPoint(context.manager) == nullptr || context.manager.GetMoney() <= 0 ||
+        UpgradePlan::SavingForHires(context.manager)) {
         return 0.0f;
     }
     return context.manager.GetMoney() >= RemainingPrice(context.manager) ? FullPaymentWorth

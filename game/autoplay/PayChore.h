@@ -1,5 +1,5 @@
 // Pays for the next purchase: walks onto the pay point and stands there until the purchase is
-// bought or the balance runs out.
+// bought or the balance runs out. Not while the bot saves for the first hires at a staff desk.
 #pragma once
 
 #include "engine/core/Object.h"

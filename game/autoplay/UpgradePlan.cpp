@@ -6,6 +6,7 @@
 #include "game/autoplay/BotFinger.h"
 #include "game/autoplay/StaffChore.h"
 #include "game/autoplay/UpgradeChore.h"
+#include "game/stations/Unlockable.h"
 
 namespace game {
 
@@ -31,6 +32,15 @@ int64_t UpgradePlan::Reserve(const RestaurantManager& manager) {
     return std::max<int64_t>(manager.UnlockPrice() - manager.PaidAmount(), 0);
 }
 
+bool UpgradePlan::NewStationForSale(const RestaurantManager& manager) {
+    const int32_t made = manager.unlockCount();
+    if (made < 0 || made >= static_cast<int32_t>(manager.unlockables.size())) {
+        return false;
+    }
+    const Unlockable* next = manager.unlockables[static_cast<size_t>(made)].Get();
+    return next != nullptr && next->UnlockLevel() == 0;
+}
+
 int64_t UpgradePlan::CostOfPurchasesLeft(const RestaurantManager& manager) {
     const int32_t made = manager.unlockCount();
     const auto count = static_cast<int32_t>(manager.unlockables.size());
@@ -48,6 +58,7 @@ std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager,
     const int64_t money = manager.GetMoney();
     const int64_t reserve = Reserve(manager);
     const int64_t left = CostOfPurchasesLeft(manager);
+    const bool newStation = NewStationForSale(manager);
     const bool hired = manager.GetUpgradeLevel(Upgrade::EmployeeAmount) > 0;
     std::optional<Upgrade> best;
     bool bestFirstHire = false;
@@ -63,8 +74,8 @@ std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager,
         }
         const int32_t price = manager.GetUpgradePrice(upgrade);
         const bool firstHire = upgrade == Upgrade::EmployeeAmount && level < FirstHires;
-        const bool paysBack =
-            price <= PaybackShare * static_cast<float>(left) && money - price >= reserve;
+        const bool paysBack = !newStation && price <= PaybackShare * static_cast<float>(left) &&
+                              money - price >= reserve;
         const bool affordable = firstHire ? money >= price : paysBack || money - price >= left;
         if (!affordable) {
             continue;
@@ -82,7 +93,15 @@ std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager,
     return best;
 }
 
-std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager) {
+bool UpgradePlan::SavingForHires(const RestaurantManager& manager) {
+    if (manager.GetUpgradeLevel(Upgrade::EmployeeAmount) >= FirstHires) {
+        return false;
+    }
+    const std::vector<Upgrade> sold = Reachable();
+    return std::find(sold.begin(), sold.end(), Upgrade::EmployeeAmount) != sold.end();
+}
+
+std::vector<Upgrade> UpgradePlan::Reachable() {
     std::vector<Upgrade> sold;
     if (const engine::SceneObject* panel = UpgradeChore::Panel();
         panel != nullptr && (BotFinger::IsShown(UpgradeChore::OpenPath) ||
@@ -94,7 +113,11 @@ std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager) {
             sold.push_back(upgrade);
         }
     }
-    return Next(manager, sold);
+    return sold;
+}
+
+std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager) {
+    return Next(manager, Reachable());
 }
 
 std::vector<UpgradeHandler*> UpgradePlan::RowsOf(const engine::SceneObject& panel) {

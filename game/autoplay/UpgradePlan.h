@@ -1,8 +1,9 @@
-// How the bot spends on upgrades, like a sensible player: the first hires as soon as a staff
-// desk sells them; then an upgrade that is cheap beside what the purchases left still cost,
-// as long as the balance still covers what the purchase for sale needs, so it never holds up
-// the next station; and anything once the balance covers every purchase left. Staff count
-// for more than the player's own upgrades: once hired, they work every station at once.
+// How the bot spends on upgrades, like a sensible player: new stations first, as each opens
+// more income than any upgrade; the first hires as soon as a staff desk sells them; between
+// new stations, an upgrade that is cheap beside what the purchases left still cost, as long
+// as the balance still covers what the purchase for sale needs, so it never holds up the next
+// purchase; and anything once the balance covers every purchase left. Staff count for more
+// than the player's own upgrades: once hired, they work every station at once.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
 
     // What the purchase for sale still needs; 0 once every purchase is made.
     static int64_t Reserve(const RestaurantManager& manager);
+    // The purchase for sale opens a station not bought before (not a level of one).
+    static bool NewStationForSale(const RestaurantManager& manager);
     // What the purchases left still cost: the rest of the one for sale, and the later ones at
     // the manager's growth of the price per purchase.
     static int64_t CostOfPurchasesLeft(const RestaurantManager& manager);
@@ -39,6 +42,10 @@ public:
     // shows, and each bought staff desk's panel.
     static std::optional<Upgrade> Next(const RestaurantManager& manager);
 
+    // The first hires are for sale at a reachable panel and not all made: the bot saves for
+    // them rather than pay into the next purchase.
+    static bool SavingForHires(const RestaurantManager& manager);
+
     // The rows under `panel`, hidden ones included, and the upgrades they sell.
     static std::vector<UpgradeHandler*> RowsOf(const engine::SceneObject& panel);
     static std::vector<Upgrade> SoldBy(const engine::SceneObject& panel);
@@ -46,6 +53,10 @@ public:
     static UpgradeHandler* RowFor(const engine::SceneObject& panel, Upgrade upgrade);
 
     static bool IsStaffUpgrade(Upgrade upgrade);
+
+private:
+    // What the panels the player can reach now sell, a panel at a time.
+    static std::vector<Upgrade> Reachable();
 };
 
 // Taps one panel's buy buttons, one row a tap, while the plan's next upgrade is sold there.

@@ -1,9 +1,9 @@
 // The bot and a staff desk, in a small room: a desk zone that shows a staff panel (rows of
 // the employee upgrades, a close button, a blocker over the screen) while the player stands
-// in it, a hint zone that shows a panel with no rows, and three purchases on the manager's
-// list. The bot finds the desk by what its panel sells, hires through the rows and closes
-// the panel; the spending plan hires first, keeps a reserve for the next purchase and ranks
-// staff ahead of the player's upgrades.
+// in it, a hint zone that shows a panel with no rows, and five purchases on the manager's
+// list: two stations and levels of them. The bot finds the desk by what its panel sells, hires
+// through the rows and closes the panel; the spending plan hires first, puts new stations and the
+// next purchase before other upgrades and ranks staff ahead of the player's.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,6 +19,7 @@
 #include "game/core/RestaurantData.h"
 #include "game/core/SaveSystem.h"
 #include "game/player/PlayerController.h"
+#include "game/stations/Unlockable.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -52,11 +53,10 @@ protected:
                                  Row("RowC", "EmployeeCapacity", 900);
         WriteContent("scenes/Restaurant01.json", R"({"objects": [
             {"name": "Manager", "components": [{"type": "RestaurantManager",
-                "baseUnlockPrice": 1000, "unlockables": ["S0", "S1", "S2"],
+                "baseUnlockPrice": 1000, "unlockables": ["S0", "S1", "S0", "S1", "S0"],
                 "employeePoint": "Kitchen", "employeeTemplate": "Employee"}]},
             {"name": "S0", "position": [9, 0, 9], "components": [{"type": "Unlockable"}]},
             {"name": "S1", "position": [9, 0, -9], "components": [{"type": "Unlockable"}]},
-            {"name": "S2", "position": [-9, 0, 9], "components": [{"type": "Unlockable"}]},
             {"name": "Kitchen", "position": [-6, 0, -6]},
             {"name": "Floor", "components": [
                 {"type": "BoxCollider", "center": [0, -0.1, 0], "size": [24, 0.2, 24]},
@@ -134,29 +134,32 @@ TEST_F(StaffChoresTest, APanelFoundOpenIsClosedEvenWithNothingToBuy) {
     EXPECT_EQ(manager->GetUpgradeLevel(Upgrade::EmployeeAmount), 0);
 }
 
-TEST_F(StaffChoresTest, SpendingHiresFirstKeepsAReserveForTheNextPurchaseAndRanksStaffFirst) {
+TEST_F(StaffChoresTest, SpendingHiresFirstThenPutsNewStationsAndTheNextPurchaseFirst) {
     const std::vector<Upgrade> all = {Upgrade::EmployeeSpeed,  Upgrade::EmployeeCapacity,
                                       Upgrade::EmployeeAmount, Upgrade::PlayerSpeed,
                                       Upgrade::PlayerCapacity, Upgrade::Profit};
+    // Purchases: S0 (bought below), the new S1, then levels of both: 1000, 1100, 1210, 1331,
+    // 1464. Upgrades cost 250, 400, 550, 850, 1250 by level.
     struct Case {
         const char* what;
         int64_t money;
-        int32_t purchasesMade;  // of 3, priced 1000, 1100, 1210
+        int32_t purchasesMade;
         int32_t hired;
         int32_t otherLevels;  // every upgrade but EmployeeAmount
         std::optional<Upgrade> next;
     };
     const Case cases[] = {
-        {"a first hire before the next purchase", 300, 0, 0, 0, Upgrade::EmployeeAmount},
-        {"the second hire too", 450, 0, 1, 0, Upgrade::EmployeeAmount},
-        {"nothing that dips into the next purchase", 1200, 0, 2, 0, std::nullopt},
-        {"staff ahead of the player's at the same price", 1300, 0, 2, 0, Upgrade::EmployeeCapacity},
-        {"a third hire only from spare money", 1300, 0, 2, 5, std::nullopt},
-        {"not one that costs much beside the purchases left", 2500, 1, 2, 3, std::nullopt},
-        {"anything once every purchase is covered", 3500, 1, 2, 3, Upgrade::EmployeeAmount},
-        {"anything once every purchase is made", 250, 3, 5, 0, Upgrade::EmployeeCapacity},
+        {"a first hire before a new station", 300, 1, 0, 0, Upgrade::EmployeeAmount},
+        {"the second hire too", 450, 1, 1, 0, Upgrade::EmployeeAmount},
+        {"nothing else before a new station, even from spare money", 1400, 1, 2, 0, std::nullopt},
+        {"nothing that dips into the next purchase", 1300, 2, 2, 0, std::nullopt},
+        {"staff ahead of the player's at the same price", 1500, 2, 2, 0, Upgrade::EmployeeCapacity},
+        {"not one that costs much beside the purchases left", 1800, 2, 2, 5, std::nullopt},
+        {"anything once every purchase left is covered", 4600, 2, 2, 5, Upgrade::EmployeeAmount},
+        {"anything once every purchase is made", 250, 5, 5, 0, Upgrade::EmployeeCapacity},
     };
     LoadRoom(game::RestaurantData("Restaurant01", 0), "[-9, 0, -9]");
+    Object("S0").GetComponent<game::Unlockable>()->Unlock(false);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         game::RestaurantData& record = manager->Data();
@@ -167,6 +170,18 @@ TEST_F(StaffChoresTest, SpendingHiresFirstKeepsAReserveForTheNextPurchaseAndRank
             record.PlayerCapacity = record.Profit = test.otherLevels;
         EXPECT_EQ(game::UpgradePlan::Next(*manager, all), test.next);
     }
+}
+
+TEST_F(StaffChoresTest, TheBotSavesForTheFirstTwoHiresOnlyWhileADeskSellsThem) {
+    LoadRoom(game::RestaurantData("Restaurant01", 0), "[-9, 0, -9]");
+    EXPECT_TRUE(game::UpgradePlan::SavingForHires(*manager));
+    manager->Data().EmployeeAmount = 1;
+    EXPECT_TRUE(game::UpgradePlan::SavingForHires(*manager));
+    manager->Data().EmployeeAmount = 2;
+    EXPECT_FALSE(game::UpgradePlan::SavingForHires(*manager));
+    manager->Data().EmployeeAmount = 0;
+    Object("Desk").SetActive(false);  // as before the desk is bought
+    EXPECT_FALSE(game::UpgradePlan::SavingForHires(*manager));
 }
 
 }  // namespace
