@@ -1,15 +1,19 @@
 // Headless autoplay of the shipped first restaurant: from a fresh save the bot buys what the
 // balance allows, stocks the counter and spends spare money on upgrades through the panel, all
 // by joystick and taps; it serves at the counter, giving way to money worth more, and collects
-// the payments; a walk that cannot progress counts as stuck; a run repeats exactly.
+// the payments; it packs, serves the drive-thru and hires at the staff desk; a walk that cannot
+// progress counts as stuck; a run repeats exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <iostream>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/App.h"
 #include "engine/content/ContentLibrary.h"
@@ -24,8 +28,11 @@
 #include "game/autoplay/ServeChore.h"
 #include "game/carrying/ObjectStack.h"
 #include "game/core/RestaurantManager.h"
+#include "game/people/CarController.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/CounterTable.h"
+#include "game/stations/PackingTable.h"
+#include "game/stations/Unlockable.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -125,6 +132,48 @@ TEST_F(AutoplayTest, WithMoneyToSpareItBuysUpgradesThroughThePanelAndClosesIt) {
     EXPECT_EQ(manager->GetUpgradeLevel(game::Upgrade::EmployeeAmount), 0) << "not on this panel";
     EXPECT_FALSE(Find("Canvas/UpgradePanel")->ActiveSelf());
     EXPECT_GE(manager->unlockCount(), 3) << "and it still pays for purchases";
+}
+
+TEST_F(AutoplayTest, FromAFreshSaveItAlsoPacksServesCarsAndHiresBeforeTheNextPurchase) {
+    // The starting balance buys everything up to the staff desk in about a minute; the bot
+    // then saves for two hires, and packs and serves the drive-thru itself at level 1. Twelve
+    // game minutes take about a second.
+    std::set<std::pair<uint32_t, uint32_t>> carsServed;  // slot, generation
+    int mostPackagesPacked = 0;
+    size_t purchasesAtTheDesk = 0;
+    std::optional<size_t> purchasesWhenHired;
+    const game::Unlockable* desk = Find("CounterArea/StaffDesk")->GetComponent<game::Unlockable>();
+    ASSERT_NE(desk, nullptr);
+    const game::PackingTable* packing =
+        Find("Kitchen/PackingTable")->GetComponent<game::PackingTable>();
+    ASSERT_NE(packing, nullptr);
+    for (int frame = 0; frame < 12 * 60 * 60; ++frame) {
+        PlayFrame();
+        for (const game::CarController* car :
+             engine::FindObjectsOfType<game::CarController>(false)) {
+            if (car->HasOrder() && car->OrderCount() == 0) {
+                carsServed.insert({car->Id().slot, car->Id().generation});
+            }
+        }
+        mostPackagesPacked = std::max(mostPackagesPacked, packing->packagePile->Count());
+        if (desk->UnlockLevel() == 0) {
+            purchasesAtTheDesk = tally.PurchaseTimes().size() + 1;
+        }
+        if (!purchasesWhenHired && manager->GetUpgradeLevel(game::Upgrade::EmployeeAmount) >= 2) {
+            purchasesWhenHired = tally.PurchaseTimes().size();
+        }
+    }
+    EXPECT_GE(carsServed.size(), 3u);
+    EXPECT_GT(mostPackagesPacked, 0);
+    ASSERT_TRUE(purchasesWhenHired) << "two employees hired at the staff desk";
+    // It pays nothing in while saving, but a walk across the pay point pays a little, as a
+    // player's does, and that may finish the purchase after the desk.
+    EXPECT_LE(*purchasesWhenHired, purchasesAtTheDesk + 1) << "hired before buying on";
+    EXPECT_GT(tally.PurchaseTimes().size(), purchasesAtTheDesk) << "and bought on after";
+    EXPECT_FALSE(Find("Canvas/StaffPanel")->ActiveSelf()) << "the staff panel is closed";
+    EXPECT_EQ(bot.Stuck(), 0);
+    EXPECT_EQ(tally.StuckEmployees(), 0);
+    EXPECT_EQ(tally.StuckCars(), 0);
 }
 
 TEST_F(AutoplayTest, AWalkThatMakesNoProgressForAMinuteCountsAsStuck) {
