@@ -73,7 +73,7 @@ std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager,
             continue;  // no one to make faster or stronger yet
         }
         const int32_t price = manager.GetUpgradePrice(upgrade);
-        const bool firstHire = upgrade == Upgrade::EmployeeAmount && level < FirstHires;
+        const bool firstHire = upgrade == Upgrade::EmployeeAmount && IsFirstHire(manager);
         const bool paysBack = !newStation && price <= PaybackShare * static_cast<float>(left) &&
                               money - price >= reserve;
         const bool affordable = firstHire ? money >= price : paysBack || money - price >= left;
@@ -93,8 +93,14 @@ std::optional<Upgrade> UpgradePlan::Next(const RestaurantManager& manager,
     return best;
 }
 
+bool UpgradePlan::IsFirstHire(const RestaurantManager& manager) {
+    const int32_t price = manager.GetUpgradePrice(Upgrade::EmployeeAmount);
+    return manager.GetUpgradeLevel(Upgrade::EmployeeAmount) < FirstHires &&
+           price <= HireShare * static_cast<float>(CostOfPurchasesLeft(manager));
+}
+
 bool UpgradePlan::SavingForHires(const RestaurantManager& manager) {
-    if (manager.GetUpgradeLevel(Upgrade::EmployeeAmount) >= FirstHires) {
+    if (!IsFirstHire(manager)) {
         return false;
     }
     const std::vector<Upgrade> sold = Reachable();

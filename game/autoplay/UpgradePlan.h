@@ -1,5 +1,6 @@
 // How the bot spends on upgrades, like a sensible player: new stations first, as each opens
-// more income than any upgrade; the first hires as soon as a staff desk sells them; between
+// more income than any upgrade; the first hires as soon as a staff desk sells them, unless
+// little is left to buy; between
 // new stations, an upgrade that is cheap beside what the purchases left still cost, as long
 // as the balance still covers what the purchase for sale needs, so it never holds up the next
 // purchase; and anything once the balance covers every purchase left. Staff count for more
@@ -20,8 +21,11 @@ namespace game {
 
 class UpgradePlan {
 public:
-    // Employees hired this far are bought whenever affordable, before the next purchase.
+    // Employees hired this far are bought whenever affordable, before the next purchase,
+    // while a hire costs at most HireShare of the purchases left: near the end the last
+    // stations come first, as a hire no longer pays back.
     static constexpr int32_t FirstHires = 2;
+    static constexpr float HireShare = 0.25f;
     // Staff upgrades are ranked at this share of their price against the player's.
     static constexpr float StaffPriceWeight = 0.5f;
     // An upgrade pays back before the end when it costs at most this share of the purchases
@@ -42,8 +46,10 @@ public:
     // shows, and each bought staff desk's panel.
     static std::optional<Upgrade> Next(const RestaurantManager& manager);
 
-    // The first hires are for sale at a reachable panel and not all made: the bot saves for
-    // them rather than pay into the next purchase.
+    // The next hire is one of the first hires, and still pays back.
+    static bool IsFirstHire(const RestaurantManager& manager);
+    // A first hire is for sale at a reachable panel: the bot saves for it rather than pay
+    // into the next purchase.
     static bool SavingForHires(const RestaurantManager& manager);
 
     // The rows under `panel`, hidden ones included, and the upgrades they sell.

@@ -147,6 +147,7 @@ TEST_F(StaffChoresTest, SpendingHiresFirstThenPutsNewStationsAndTheNextPurchaseF
         int32_t hired;
         int32_t otherLevels;  // every upgrade but EmployeeAmount
         std::optional<Upgrade> next;
+        int32_t paid = 0;  // into the purchase for sale
     };
     const Case cases[] = {
         {"a first hire before a new station", 300, 1, 0, 0, Upgrade::EmployeeAmount},
@@ -157,6 +158,7 @@ TEST_F(StaffChoresTest, SpendingHiresFirstThenPutsNewStationsAndTheNextPurchaseF
         {"not one that costs much beside the purchases left", 1800, 2, 2, 5, std::nullopt},
         {"anything once every purchase left is covered", 4600, 2, 2, 5, Upgrade::EmployeeAmount},
         {"anything once every purchase is made", 250, 5, 5, 0, Upgrade::EmployeeCapacity},
+        {"no first hire when little is left to buy", 300, 4, 0, 0, std::nullopt, 1000},
     };
     LoadRoom(game::RestaurantData("Restaurant01", 0), "[-9, 0, -9]");
     Object("S0").GetComponent<game::Unlockable>()->Unlock(false);
@@ -165,6 +167,7 @@ TEST_F(StaffChoresTest, SpendingHiresFirstThenPutsNewStationsAndTheNextPurchaseF
         game::RestaurantData& record = manager->Data();
         record.Money = test.money;
         record.UnlockCount = test.purchasesMade;
+        record.PaidAmount = test.paid;
         record.EmployeeAmount = test.hired;
         record.EmployeeSpeed = record.EmployeeCapacity = record.PlayerSpeed =
             record.PlayerCapacity = record.Profit = test.otherLevels;
@@ -172,7 +175,7 @@ TEST_F(StaffChoresTest, SpendingHiresFirstThenPutsNewStationsAndTheNextPurchaseF
     }
 }
 
-TEST_F(StaffChoresTest, TheBotSavesForTheFirstTwoHiresOnlyWhileADeskSellsThem) {
+TEST_F(StaffChoresTest, TheBotSavesForTheFirstTwoHiresOnlyWhileADeskSellsThemAndMuchIsLeftToBuy) {
     LoadRoom(game::RestaurantData("Restaurant01", 0), "[-9, 0, -9]");
     EXPECT_TRUE(game::UpgradePlan::SavingForHires(*manager));
     manager->Data().EmployeeAmount = 1;
@@ -180,6 +183,11 @@ TEST_F(StaffChoresTest, TheBotSavesForTheFirstTwoHiresOnlyWhileADeskSellsThem) {
     manager->Data().EmployeeAmount = 2;
     EXPECT_FALSE(game::UpgradePlan::SavingForHires(*manager));
     manager->Data().EmployeeAmount = 0;
+    manager->Data().UnlockCount = 4;
+    manager->Data().PaidAmount = 1000;  // 464 left of the last purchase
+    EXPECT_FALSE(game::UpgradePlan::SavingForHires(*manager)) << "too little left to buy";
+    manager->Data().UnlockCount = 0;
+    manager->Data().PaidAmount = 0;
     Object("Desk").SetActive(false);  // as before the desk is bought
     EXPECT_FALSE(game::UpgradePlan::SavingForHires(*manager));
 }
