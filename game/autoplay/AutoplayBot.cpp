@@ -244,9 +244,11 @@ std::optional<std::string> AutoplayBot::TakeProgressLine(const RunTally& tally) 
     const int seconds = static_cast<int>(std::floor(now + 1e-6));
     char line[200];
     std::snprintf(line, sizeof line,
-                  "autoplay %d:%02d money %lld purchases %d served %lld stuck %d (%.*s)",
+                  "autoplay %d:%02d money %lld purchases %d served %lld stuck %lld (%.*s)",
                   seconds / 60, seconds % 60, static_cast<long long>(manager->GetMoney()),
-                  manager->unlockCount(), static_cast<long long>(tally.Served()), stuck,
+                  manager->unlockCount(), static_cast<long long>(tally.Served()),
+                  // As the report counts them: the bot's walks, employees' chores and cars.
+                  static_cast<long long>(stuck + tally.StuckEmployees() + tally.StuckCars()),
                   static_cast<int>(Activity().size()), Activity().data());
     return std::string(line);
 }

@@ -52,8 +52,8 @@ public:
     int Stuck() const { return stuck; }
     // What it is doing: the current chore's name, or "idle".
     std::string_view Activity() const;
-    // Once per ProgressInterval of game time, a line with the game time, balance, purchases
-    // and customers served; empty in between.
+    // Once per ProgressInterval of game time, a line with the game time, balance, purchases,
+    // customers served and everything stuck so far (as the report counts it); empty in between.
     std::optional<std::string> TakeProgressLine(const RunTally& tally);
     // Keeps a small label naming the current chore at the top of the screen (the window).
     void ShowActivityLabel();

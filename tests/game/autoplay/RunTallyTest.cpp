@@ -3,9 +3,13 @@
 // is hidden too, and an employee stalled for a minute counts as stuck once.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavAgent.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunTally.h"
 #include "game/carrying/MoneyPile.h"
 #include "game/carrying/ObjectPile.h"
@@ -174,6 +178,12 @@ TEST_F(RunTallyCarTest, CarAtAWindowThatCouldServeButGivesNothingIsStuckOnce) {
     EXPECT_EQ(tally.StuckCars(), 1);
     Run(game::RunTally::StuckSeconds + 10.0);
     EXPECT_EQ(tally.StuckCars(), 1) << "counted once";
+
+    // The bot's progress line counts it as the report does, though the bot never walked.
+    game::AutoplayBot bot;
+    const std::optional<std::string> line = bot.TakeProgressLine(tally);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_NE(line->find(" stuck 1 "), std::string::npos) << *line;
 }
 
 TEST_F(RunTallyCarTest, CarsWaitingForPackagesOrBehindAnotherCarAreNotStuck) {
