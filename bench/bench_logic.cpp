@@ -1,12 +1,13 @@
 // Game logic per frame: everything but drawing, a headless frame of the shipped Restaurant01 at
-// 1/60 s, in microseconds. The restaurant is built busy from a save with every purchase made:
-// the counter's line full, guests at the tables, piles and stacks loaded; then again with ten
-// times the people and items, to show how the cost grows; and empty (a fresh save, the player
-// alone), as the reference. The last line is the headline: the busy frame and the ratio of the
-// ten-times one to it.
+// 1/60 s, in microseconds. The restaurant is built busy from a save with every purchase made
+// and five employees hired: the counter's line full, guests at the tables, the drive-thru's
+// lane full of cars, piles and stacks loaded, and the restaurant at work (its workers serve,
+// the employees carry); then again with ten times the customers, cars and items, to show how
+// the cost grows; and empty (a fresh save, the player alone), as the reference. The last line
+// is the headline: the busy frame against its goal, and the ratio of the ten-times one to it.
 //
-// To add what the restaurant grows next (employees, cars), give RestaurantLoad a count, fill it
-// in BuildLoad and set it in the rows of Loads: every row is measured and printed the same way.
+// To add what the restaurant grows next, give RestaurantLoad a count, fill it in BuildLoad and
+// set it in the rows of Loads: every row is measured and printed the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,10 +34,14 @@
 #include "game/core/RestaurantData.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
+#include "game/people/CarController.h"
 #include "game/people/CustomerController.h"
+#include "game/people/EmployeeController.h"
 #include "game/stations/CounterTable.h"
+#include "game/stations/DriveThruCounter.h"
 #include "game/stations/FoodMachine.h"
 #include "game/stations/Seating.h"
+#include "game/stations/Waypoints.h"
 
 namespace {
 
@@ -44,9 +49,8 @@ using bench_support::ScratchDataFolder;
 using bench_support::ShippedContent;
 
 constexpr float FrameSeconds = 1.0f / 60.0f;
-// Frames measured per repetition: ten game seconds, short enough that the line, the tables
-// and the piles stay as built (nobody serves, and each table keeps a seat free so no meal
-// starts and nobody leaves).
+// Frames measured per repetition: ten game seconds. The restaurant works meanwhile, so the
+// load drifts a little; each table keeps a seat free, so no meal starts among the built guests.
 constexpr int MeasuredFrames = 600;
 // The finished restaurant's goal for a frame of game logic on one core (microseconds).
 constexpr double FrameGoalMicroseconds = 50.0;
@@ -58,24 +62,29 @@ constexpr float MaxWarmUpSeconds = 60.0f;
 struct RestaurantLoad {
     const char* name;
     bool everyPurchase = true;
-    int queued = 0;    // customers in line at the counter
-    int seated = 0;    // customers at the tables
-    int standing = 0;  // more customers waiting in the dining room
-    int items = 0;     // food on the piles and the counter's stacks, notes on the money piles
+    int queued = 0;     // customers in line at the counter
+    int seated = 0;     // customers at the tables
+    int standing = 0;   // more customers waiting in the dining room
+    int items = 0;      // food on the piles and the counter's stacks, notes on the money piles
+    int employees = 0;  // hired: up to the save's limit from the record, the rest hired after
+    int cars = 0;       // in the drive-thru's lane; those past its slots wait at its last one
 };
 
 // The rows measured, in print order. The first busy row is the headline, the second its
 // ten-times counterpart.
 const RestaurantLoad Loads[] = {
-    {"Empty", false, 0, 0, 0, 0},
-    {"Busy", true, game::CounterTable::MaxCustomers, 6, 0, 300},
-    {"Busy10x", true, game::CounterTable::MaxCustomers, 6, 94, 3000},
+    {"Empty", false, 0, 0, 0, 0, 0, 0},
+    {"Busy", true, game::CounterTable::MaxCustomers, 6, 0, 300, 5, game::DriveThruCounter::MaxCars},
+    {"Busy10x", true, game::CounterTable::MaxCustomers, 6, 94, 3000, 5,
+     10 * game::DriveThruCounter::MaxCars},
 };
 
 struct Measured {
     double microseconds = 0.0;
     int customers = 0;
     int items = 0;
+    int employees = 0;
+    int cars = 0;
 };
 Measured measured[std::size(Loads)];
 
@@ -84,7 +93,7 @@ class Restaurant {
 public:
     Restaurant() : content(ShippedContent()) {}
 
-    bool Open(benchmark::State& state, bool everyPurchase) {
+    bool Open(benchmark::State& state, bool everyPurchase, int employees) {
         engine::Random::Shared().Seed(1);
         if (!data.Ready() || !content.LoadBuildList()) {
             state.SkipWithError("no data folder or no shipped content");
@@ -107,6 +116,7 @@ public:
         game::RestaurantData record("Restaurant01", 0);
         record.UnlockCount = static_cast<int32_t>(manager->unlockables.size());
         record.IsUnlocked = true;
+        record.EmployeeAmount = std::min(employees, game::MaxUpgradeLevel);
         if (!game::SaveSystem::SaveData(record, "Restaurant01")) {
             state.SkipWithError("the save record could not be written");
             return false;
@@ -221,12 +231,37 @@ bool BuildLoad(benchmark::State& state, Restaurant& restaurant, const Restaurant
         state.SkipWithError("Restaurant01 has no counter");
         return false;
     }
-    // The counter lines customers up on its own timer; nobody works it, so nobody is served.
+    game::DriveThruCounter* window = First<game::DriveThruCounter>();
+    if (load.cars > 0 && window == nullptr) {
+        state.SkipWithError("Restaurant01 has no drive-thru");
+        return false;
+    }
+    for (int hired = std::min(load.employees, game::MaxUpgradeLevel); hired < load.employees;
+         ++hired) {
+        game::RestaurantManager::Instance()->SpawnEmployee();
+    }
+    // The counter and the window line their visitors up on their own timers.
+    const int lane = std::min(load.cars, game::DriveThruCounter::MaxCars);
     float waited = 0.0f;
-    while (counter != nullptr && counter->QueueLength() < load.queued &&
+    while (((counter != nullptr && counter->QueueLength() < load.queued) ||
+            (window != nullptr && window->QueueLength() < lane)) &&
            waited < MaxWarmUpSeconds) {
         restaurant.Step(60);
         waited += 1.0f;
+    }
+    // Cars past the lane's slots wait at its last one.
+    const game::Waypoints* lanePoints = window != nullptr ? window->queuePoints.Get() : nullptr;
+    engine::SceneObject* spawn = window != nullptr ? window->spawnPoint.Get() : nullptr;
+    engine::SceneObject* exit = window != nullptr ? window->despawnPoint.Get() : nullptr;
+    for (int extra = lane; extra < load.cars && lanePoints != nullptr && spawn != nullptr &&
+                           exit != nullptr && !window->carTemplates.empty();
+         ++extra) {
+        engine::SceneObject* car = engine::Instantiate(
+            window->carTemplates[static_cast<size_t>(extra) % window->carTemplates.size()],
+            spawn->GetTransform().Position(), spawn->GetTransform().Rotation());
+        if (auto* driver = car ? car->GetComponent<game::CarController>() : nullptr) {
+            driver->Init(*lanePoints, *exit, game::DriveThruCounter::MaxCars - 1);
+        }
     }
     // Guests sit at the tables, one seat of each left free, so no meal starts.
     int seated = 0;
@@ -253,6 +288,9 @@ bool BuildLoad(benchmark::State& state, Restaurant& restaurant, const Restaurant
     restaurant.Step(20 * 60);
     result.customers =
         static_cast<int>(engine::FindObjectsOfType<game::CustomerController>().size());
+    result.employees =
+        static_cast<int>(engine::FindObjectsOfType<game::EmployeeController>().size());
+    result.cars = static_cast<int>(engine::FindObjectsOfType<game::CarController>().size());
     return true;
 }
 
@@ -263,7 +301,7 @@ void BM_LogicFrameRestaurant01(benchmark::State& state) {
     state.SetLabel(load.name);
     Restaurant restaurant;
     Measured result;
-    if (!restaurant.Open(state, load.everyPurchase) ||
+    if (!restaurant.Open(state, load.everyPurchase, load.employees) ||
         !BuildLoad(state, restaurant, load, result)) {
         return;
     }
@@ -281,6 +319,8 @@ void BM_LogicFrameRestaurant01(benchmark::State& state) {
     }
     state.counters["customers"] = result.customers;
     state.counters["items"] = result.items;
+    state.counters["employees"] = result.employees;
+    state.counters["cars"] = result.cars;
 }
 BENCHMARK(BM_LogicFrameRestaurant01)
     ->DenseRange(0, static_cast<int>(std::size(Loads)) - 1)
@@ -300,17 +340,19 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (size_t row = 0; row < std::size(Loads); ++row) {
         if (measured[row].microseconds > 0.0) {
-            std::printf("Restaurant01 %-8s %4d customers %5d items: %8.1f us per frame\n",
-                        Loads[row].name, measured[row].customers, measured[row].items,
-                        measured[row].microseconds);
+            std::printf(
+                "Restaurant01 %-8s %4d customers %3d employees %4d cars %5d items: %8.1f us per "
+                "frame\n",
+                Loads[row].name, measured[row].customers, measured[row].employees,
+                measured[row].cars, measured[row].items, measured[row].microseconds);
         }
     }
     const Measured& busy = measured[1];
     const Measured& busier = measured[2];
     if (busy.microseconds > 0.0 && busier.microseconds > 0.0) {
         std::printf(
-            "Restaurant01 busy frame of game logic: %.1f us (goal %.0f us for the finished "
-            "restaurant); ten times the people and items: %.1fx that\n",
+            "Restaurant01 finished and busy, frame of game logic: %.1f us (goal %.0f us); ten "
+            "times the customers, cars and items: %.1fx that\n",
             busy.microseconds, FrameGoalMicroseconds, busier.microseconds / busy.microseconds);
     }
     return 0;

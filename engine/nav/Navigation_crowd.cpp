@@ -21,6 +21,9 @@ using namespace NavSettings;
 
 constexpr unsigned char SteeringFlags =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// Walking agents look for shortcuts in turn, each on every this many crowd updates: a way that
+// opened up is still found within a few frames, at a fraction of the ray casts.
+constexpr uint32_t ShortcutTurns = 4;
 constexpr unsigned char AvoidingFlags =
     SteeringFlags | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
 constexpr float MinRadius = 0.05f;       // world units
@@ -429,7 +432,7 @@ void NavWorld::PlaceBodies(float deltaSeconds) {
     }
 }
 
-dtCrowdAgentParams NavWorld::AgentParams(const NavAgent& agent) const {
+dtCrowdAgentParams NavWorld::AgentParams(const NavAgent& agent, bool shortcut) const {
     dtCrowdAgentParams params{};
     params.radius = RadiusOf(agent);
     params.height = std::max(agent.Height(), MinHeight);
@@ -451,6 +454,9 @@ dtCrowdAgentParams NavWorld::AgentParams(const NavAgent& agent) const {
     params.separationWeight = SeparationWeight;
     // A braking agent steers nowhere: avoidance would only nudge it off zero.
     params.updateFlags = speed <= 0.0f ? 0 : finalApproach ? SteeringFlags : AvoidingFlags;
+    if (!shortcut) {
+        params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+    }
     params.obstacleAvoidanceType = 0;
     params.queryFilterType = 0;
     params.userData = nullptr;
@@ -458,9 +464,12 @@ dtCrowdAgentParams NavWorld::AgentParams(const NavAgent& agent) const {
 }
 
 void NavWorld::PrepareAgents() {
+    ++crowdUpdates;
     for (NavAgent* agent : agents) {
         if (agent->crowdIndex >= 0) {
-            const dtCrowdAgentParams params = AgentParams(*agent);
+            const bool turn =
+                (crowdUpdates + static_cast<uint32_t>(agent->crowdIndex)) % ShortcutTurns == 0;
+            const dtCrowdAgentParams params = AgentParams(*agent, turn);
             crowd->updateAgentParameters(agent->crowdIndex, &params);
         }
     }

@@ -126,7 +126,9 @@ private:
     void PrepareAgents();
     void SettleAgents(float deltaSeconds);
     void WriteAgents(float deltaSeconds);
-    dtCrowdAgentParams AgentParams(const NavAgent& agent) const;
+    // `shortcut`: the agent may look for a straight way past the corners of its path this
+    // update (a ray cast along the corridor, the dearest part of a walking agent's update).
+    dtCrowdAgentParams AgentParams(const NavAgent& agent, bool shortcut = true) const;
     float PathLength(const dtCrowdAgent& crowdAgent) const;
     float RemainingAfterUpdate(const NavAgent& agent, const dtCrowdAgent& crowdAgent) const;
     void WarnIfAgentsWithoutMesh();
@@ -138,6 +140,7 @@ private:
     int builtIndex = -1;
     bool everBuilt = false;
     bool rebuildRequested = false;
+    uint32_t crowdUpdates = 0;  // crowd updates so far, for taking turns at shortcuts
     bool warnedNoMesh = false;
     Vector3 meshMin{0.0f};
     Vector3 meshMax{0.0f};

@@ -130,9 +130,23 @@ void ShotSession::FrameCloseUp(Vector3 subject, float distance) {
         return;
     }
     const Transform& view = main->GetTransform();
+    CutTo(subject - view.Forward() * distance, view.Rotation());
+}
+
+void ShotSession::FrameCloseUp(Vector3 subject, float distance, float yaw) {
+    const Camera* main = Camera::Main();
+    if (main == nullptr) {
+        Complain("the scene has no main camera to frame a close-up with");
+        return;
+    }
+    const float pitch = main->GetTransform().EulerAngles().x;
+    const Quaternion rotation = Quat::Euler(Vector3(pitch, yaw, 0.0f));
+    CutTo(subject - rotation * Vec3::Forward * distance, rotation);
+}
+
+void ShotSession::CutTo(Vector3 position, Quaternion rotation) {
     SceneObject& closeUp = SceneObject::Create("CloseUpCamera");
-    closeUp.GetTransform().SetPositionAndRotation(subject - view.Forward() * distance,
-                                                  view.Rotation());
+    closeUp.GetTransform().SetPositionAndRotation(position, rotation);
     // Enabled last, so the rig makes it the live view; a cut, not a blend.
     closeUp.AddComponent<VirtualCamera>().blendSeconds = 0.0f;
     Step(1);

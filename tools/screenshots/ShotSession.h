@@ -55,10 +55,16 @@ public:
     // Cuts the main camera to look at `subject` from `distance` world units along the game
     // camera's own view direction: the same angle as in play, only nearer.
     void FrameCloseUp(engine::Vector3 subject, float distance);
+    // The same, looking down at the game camera's pitch but turned to face `yaw` (degrees
+    // clockwise from north, seen from above): for a subject a wall hides from the game's angle.
+    void FrameCloseUp(engine::Vector3 subject, float distance, float yaw);
     // Draws the frame and writes it to `path` (drawing from now on, if not yet).
     bool Shoot(const std::string& path);
 
 private:
+    // Makes the live view a camera of its own at `position`, turned to `rotation`.
+    void CutTo(engine::Vector3 position, engine::Quaternion rotation);
+
     std::string name;
     std::string dataFolder;  // empty until made
     uint64_t seed;

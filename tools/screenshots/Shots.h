@@ -13,5 +13,8 @@ bool ShootFirstLook(const std::string& out);
 bool ShootService(const std::string& out);
 // finished.png: the restaurant with every purchase made, at work on its own (FinishedShots.cpp).
 bool ShootFinished(const std::string& out);
+// employees.png, drivethru.png, packing.png: the finished restaurant's staff at work, close up
+// (AtWorkShots.cpp).
+bool ShootAtWork(const std::string& out);
 
 }  // namespace screenshots

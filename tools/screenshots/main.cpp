@@ -2,8 +2,10 @@
 // restaurant (overview.png), the player carrying a stack of ten (carrying.png), the upgrade
 // panel (panel.png), the counter with its queue and order bubble (counter.png), customers
 // eating at the tables with trash and tips (tables.png) and the pay point part-paid under the
-// player (paypoint.png), and the restaurant finished and at work (finished.png). Deterministic
-// (fixed seeds); offscreen, no display needed. One set alone (first-look, service, finished):
+// player (paypoint.png), the restaurant finished and at work (finished.png), and close-ups of
+// its staff at work: employees carrying (employees.png), the drive-thru serving a lane of cars
+// (drivethru.png) and the packing table packing (packing.png). Deterministic (fixed seeds);
+// offscreen, no display needed. One set alone (first-look, service, finished, at-work):
 // screenshots OUTDIR [SET]
 #include <cstdio>
 #include <filesystem>
@@ -16,9 +18,9 @@
 
 int main(int argc, char** argv) {
     const std::string only = argc == 3 ? argv[2] : "";
-    if ((argc != 2 && argc != 3) ||
-        (!only.empty() && only != "first-look" && only != "service" && only != "finished")) {
-        std::fprintf(stderr, "usage: screenshots OUTDIR [first-look|service|finished]\n");
+    if ((argc != 2 && argc != 3) || (!only.empty() && only != "first-look" && only != "service" &&
+                                     only != "finished" && only != "at-work")) {
+        std::fprintf(stderr, "usage: screenshots OUTDIR [first-look|service|finished|at-work]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -35,5 +37,6 @@ int main(int argc, char** argv) {
     const bool firstLook = !wanted("first-look") || screenshots::ShootFirstLook(out);
     const bool service = !wanted("service") || screenshots::ShootService(out);
     const bool finished = !wanted("finished") || screenshots::ShootFinished(out);
-    return firstLook && service && finished ? 0 : 1;
+    const bool atWork = !wanted("at-work") || screenshots::ShootAtWork(out);
+    return firstLook && service && finished && atWork ? 0 : 1;
 }
