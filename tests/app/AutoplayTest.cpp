@@ -135,9 +135,9 @@ TEST_F(AutoplayTest, WithMoneyToSpareItBuysUpgradesThroughThePanelAndClosesIt) {
 }
 
 TEST_F(AutoplayTest, FromAFreshSaveItAlsoPacksServesCarsAndHiresBeforeTheNextPurchase) {
-    // The starting balance buys everything up to the staff desk in about a minute; the bot
-    // then saves for two hires, and packs and serves the drive-thru itself at level 1. Twelve
-    // game minutes take about a second.
+    // Earned money buys the stations up to the staff desk in about nine minutes; the bot then
+    // saves for two hires, and packs and serves the drive-thru itself at level 1. Twenty game
+    // minutes take about a second and a half.
     std::set<std::pair<uint32_t, uint32_t>> carsServed;  // slot, generation
     int mostPackagesPacked = 0;
     size_t purchasesAtTheDesk = 0;
@@ -147,7 +147,7 @@ TEST_F(AutoplayTest, FromAFreshSaveItAlsoPacksServesCarsAndHiresBeforeTheNextPur
     const game::PackingTable* packing =
         Find("Kitchen/PackingTable")->GetComponent<game::PackingTable>();
     ASSERT_NE(packing, nullptr);
-    for (int frame = 0; frame < 12 * 60 * 60; ++frame) {
+    for (int frame = 0; frame < 20 * 60 * 60; ++frame) {
         PlayFrame();
         for (const game::CarController* car :
              engine::FindObjectsOfType<game::CarController>(false)) {

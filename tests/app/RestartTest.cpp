@@ -87,7 +87,7 @@ TEST(Restart, AutoplayThenPlainPlayStartsFromWhatTheFirstRunSaved) {
     };
     RestaurantData rich("Restaurant01", 20000);
     // The last two of the 31 purchases to go, and the money for them but not for upgrades.
-    RestaurantData nearlyDone("Restaurant01", 400);
+    RestaurantData nearlyDone("Restaurant01", 700);
     nearlyDone.UnlockCount = 29;
     const Case cases[] = {
         {"halfway through paying for the first station", std::nullopt, 3,
@@ -133,10 +133,10 @@ TEST_F(RestartInProcessTest, HalfPaidStationComesBackWithTheRemainingPriceOnTheP
     struct Case {
         int32_t unlockCount;
         int32_t paidAmount;
-        const char* remaining;  // price 100, then 100
+        const char* remaining;  // price 75, then 80
         float fill;
     };
-    for (const Case& c : {Case{0, 74, "26", 74.0f / 100.0f}, Case{1, 30, "70", 30.0f / 100.0f}}) {
+    for (const Case& c : {Case{0, 74, "1", 74.0f / 75.0f}, Case{1, 30, "50", 30.0f / 80.0f}}) {
         SCOPED_TRACE(c.remaining);
         RestaurantData record("Restaurant01", 500);
         record.UnlockCount = c.unlockCount;
