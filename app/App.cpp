@@ -107,8 +107,7 @@ struct Play {
         report.moneyOnPiles = tally.MoneyOnPiles();
         report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
-        report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.StuckEmployees()) +
-                       static_cast<int>(tally.StuckCars());
+        report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.Stuck());
         report.finishedAt = tally.FinishedAt();
         return report;
     }

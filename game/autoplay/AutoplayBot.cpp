@@ -247,8 +247,8 @@ std::optional<std::string> AutoplayBot::TakeProgressLine(const RunTally& tally) 
                   "autoplay %d:%02d money %lld purchases %d served %lld stuck %lld (%.*s)",
                   seconds / 60, seconds % 60, static_cast<long long>(manager->GetMoney()),
                   manager->unlockCount(), static_cast<long long>(tally.Served()),
-                  // As the report counts them: the bot's walks, employees' chores and cars.
-                  static_cast<long long>(stuck + tally.StuckEmployees() + tally.StuckCars()),
+                  // As the report counts them: the bot's walks and the restaurant's people.
+                  static_cast<long long>(stuck + tally.Stuck()),
                   static_cast<int>(Activity().size()), Activity().data());
     return std::string(line);
 }

@@ -3,8 +3,17 @@
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
+#include "engine/nav/NavAgent.h"
 
 namespace game {
+
+namespace {
+// World units: a walk ending within this of its stopping distance has ended.
+constexpr float WalkTolerance = 0.05f;
+// World units: a walker getting nearer its destination by less than this (pushed about in a
+// crowd) makes no progress; a real walk covers it in well under a second.
+constexpr float WalkProgress = 0.5f;
+}  // namespace
 
 void RunTally::Observe(double gameSeconds) {
     RestaurantManager* manager = RestaurantManager::Instance();
@@ -27,7 +36,7 @@ void RunTally::Observe(double gameSeconds) {
     if (data.IsUnlocked && !finishedAt) {
         finishedAt = gameSeconds;
     }
-    WatchCustomers();
+    WatchCustomers(gameSeconds);
     WatchEmployees(gameSeconds);
     WatchCars(gameSeconds);
 }
@@ -53,7 +62,7 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
         moneyPiles.emplace_back(pile);
     }
     customers.clear();
-    WatchCustomers();
+    WatchCustomers(gameSeconds);
     employees.clear();
     employeesFoundAt = -1.0;
     WatchEmployees(gameSeconds);
@@ -90,7 +99,7 @@ void RunTally::WatchEmployees(double gameSeconds) {
     }
 }
 
-void RunTally::WatchCustomers() {
+void RunTally::WatchCustomers(double gameSeconds) {
     std::erase_if(customers, [](const Watched& entry) { return entry.customer.Get() == nullptr; });
     for (const engine::Ref<CounterTable>& counter : counters) {
         if (counter.Get() == nullptr) {
@@ -118,6 +127,30 @@ void RunTally::WatchCustomers() {
             entry.served = true;
             ++served;
         }
+        WatchWalk(entry, gameSeconds);
+    }
+}
+
+void RunTally::WatchWalk(Watched& entry, double gameSeconds) {
+    const engine::NavAgent* agent = entry.customer->Owner().GetComponent<engine::NavAgent>();
+    const bool walking = agent != nullptr && agent->HasPath() &&
+                         agent->RemainingDistance() > agent->StoppingDistance() + WalkTolerance;
+    if (!walking) {
+        entry.nearest = -1.0f;
+        entry.stuck = false;
+        return;
+    }
+    // The straight way to its destination: a walk asked for again (the line moving up) reads
+    // the path anew, which is no progress.
+    const float left =
+        engine::Vec3::Distance(entry.customer->GetTransform().Position(), agent->Destination());
+    if (entry.nearest < 0.0f || left < entry.nearest - WalkProgress) {
+        entry.nearest = left;
+        entry.nearestAt = gameSeconds;
+        entry.stuck = false;
+    } else if (!entry.stuck && gameSeconds - entry.nearestAt >= StuckSeconds) {
+        entry.stuck = true;
+        ++stuckCustomers;
     }
 }
 

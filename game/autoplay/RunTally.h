@@ -39,6 +39,11 @@ public:
     int64_t Customers() const;
     // Money lying on the restaurant's money piles now, shown notes and hidden money.
     int64_t MoneyOnPiles() const;
+    // Characters of the restaurant stuck so far: customers, employees and cars below.
+    int64_t Stuck() const { return stuckCustomers + stuckEmployees + stuckCars; }
+    // Customers whose walk (in, to a seat, out) got no nearer its end for StuckSeconds, each
+    // stall counted once. Waiting in line or at a table is not walking.
+    int64_t StuckCustomers() const { return stuckCustomers; }
     // Employees whose chore under way got no nearer its goal for StuckSeconds, each stall
     // counted once.
     int64_t StuckEmployees() const { return stuckEmployees; }
@@ -56,10 +61,15 @@ private:
     struct Watched {
         engine::Ref<CustomerController> customer;
         bool served = false;  // counted already
+        // Its walk under way: the least straight distance to its destination so far, and when.
+        float nearest = -1.0f;  // world units; below 0 while it stands
+        double nearestAt = 0.0;
+        bool stuck = false;  // its stall under way is counted already
     };
 
     void Enter(RestaurantManager& manager, double gameSeconds);
-    void WatchCustomers();
+    void WatchCustomers(double gameSeconds);
+    void WatchWalk(Watched& entry, double gameSeconds);
     void WatchEmployees(double gameSeconds);
     void WatchCars(double gameSeconds);
 
@@ -77,6 +87,7 @@ private:
     std::vector<engine::Ref<MoneyPile>> moneyPiles;   // found on entry, hidden ones included
     std::vector<Watched> customers;
     int64_t served = 0;
+    int64_t stuckCustomers = 0;
 
     // Employees are hired at the start and by upgrades: looked for again once a game second.
     struct WatchedEmployee {

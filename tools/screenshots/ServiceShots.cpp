@@ -30,8 +30,10 @@ constexpr double PlayLimit = 400.0;
 constexpr float CounterDistance = 17.0f;
 constexpr float TablesDistance = 18.0f;
 constexpr float PayPointDistance = 12.0f;
-// Customers in line for the counter shot, the head one ordering.
+// Customers in line for the counter shot, the head one ordering, and how many of them the
+// framing centres on with the counter (the line runs on out of the picture).
 constexpr int QueueShown = 6;
+constexpr int QueueFramed = 3;
 // The pay point is shot between these shares of its price paid.
 constexpr float PaidShareLow = 0.4f;
 constexpr float PaidShareHigh = 0.6f;
@@ -105,7 +107,7 @@ bool ShootCounter(const std::string& out) {
     }
     std::vector<Vector3> subject{counter->GetTransform().Position(),
                                  counter->workingSpot->GetTransform().Position()};
-    for (int index = 0; index < QueueShown; ++index) {
+    for (int index = 0; index < QueueFramed; ++index) {
         subject.push_back(counter->QueuedCustomer(index)->GetTransform().Position());
     }
     session.FrameCloseUp(Middle(subject), CounterDistance);

@@ -96,6 +96,36 @@ TEST_F(RunTallyTest, ACustomerWhoseOrderIsCompleteIsServedOnceWhileItWaitsAtTheH
     EXPECT_GT(tally.Customers(), 1);
 }
 
+TEST_F(RunTallyTest, ACustomerHeldOnItsWayForAMinuteIsStuckOnceAndQueuingIsNot) {
+    manager->BuyUnlockable();  // the counter: customers come in and queue
+    const game::CounterTable& counter = *runtime->ActiveScene()
+                                             .FindByPath("CounterArea/Counter")
+                                             ->GetComponent<game::CounterTable>();
+    // The first one in is held where it stands, on its way to the line.
+    engine::NavAgent* held = nullptr;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            Frame();
+            const game::CustomerController* first = counter.QueuedCustomer(0);
+            held = first != nullptr ? first->Owner().GetComponent<engine::NavAgent>() : nullptr;
+            return held != nullptr && held->HasPath() && held->RemainingDistance() > 2.0f;
+        },
+        60 * 30));
+    held->SetStopped(true);
+    // Nobody serves: the others walk in and wait in line, which is not a stall. The held one
+    // brakes to rest and is jostled by them for a few seconds more.
+    for (int frame = 0; frame < static_cast<int>(game::RunTally::StuckSeconds + 30) * 60; ++frame) {
+        Frame();
+    }
+    EXPECT_GT(counter.QueueLength(), 3);
+    EXPECT_EQ(tally.StuckCustomers(), 1);
+    EXPECT_EQ(tally.Stuck(), 1);
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(tally.StuckCustomers(), 1) << "one stall, counted once";
+}
+
 TEST_F(RunTallyTest, MoneyOnPilesCountsShownNotesAndHiddenMoneyOfEveryPile) {
     game::MoneyPile* pile = runtime->ActiveScene()
                                 .FindByPath("CounterArea/Counter/MoneyPile")
