@@ -78,8 +78,12 @@ TEST_F(AutoplayTest, FromAFreshSaveItBuysWhatTheBalanceAllowsAndStocksTheCounter
     }
     const auto purchases = static_cast<size_t>(manager->unlockCount());
     EXPECT_GE(purchases, 3u);
-    const bool balanceSpent =
-        manager->Data().IsUnlocked || manager->GetMoney() < manager->UnlockPrice();
+    // Once the staff desk is bought (about a minute in) the bot saves for two hires instead.
+    const game::Unlockable* desk = Find("CounterArea/StaffDesk")->GetComponent<game::Unlockable>();
+    const bool savingForHires =
+        desk->UnlockLevel() > 0 && manager->GetUpgradeLevel(game::Upgrade::EmployeeAmount) < 2;
+    const bool balanceSpent = manager->Data().IsUnlocked ||
+                              manager->GetMoney() < manager->UnlockPrice() || savingForHires;
     EXPECT_TRUE(balanceSpent) << "money " << manager->GetMoney() << " left unspent";
     EXPECT_EQ(tally.PurchaseTimes().size(), purchases);
     EXPECT_EQ(bot.Stuck(), 0);
@@ -135,9 +139,9 @@ TEST_F(AutoplayTest, WithMoneyToSpareItBuysUpgradesThroughThePanelAndClosesIt) {
 }
 
 TEST_F(AutoplayTest, FromAFreshSaveItAlsoPacksServesCarsAndHiresBeforeTheNextPurchase) {
-    // Earned money buys the stations up to the staff desk in about nine minutes; the bot then
-    // saves for two hires, and packs and serves the drive-thru itself at level 1. Twenty game
-    // minutes take about a second and a half.
+    // The starting balance buys everything up to the staff desk in about a minute; the bot
+    // then saves for two hires, and packs and serves the drive-thru itself at level 1. Twenty
+    // game minutes take about a second and a half.
     std::set<std::pair<uint32_t, uint32_t>> carsServed;  // slot, generation
     int mostPackagesPacked = 0;
     size_t purchasesAtTheDesk = 0;

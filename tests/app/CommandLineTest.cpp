@@ -57,7 +57,7 @@ TEST(Executable, HeadlessRunEndsWithTheJsonReportAndKeepsTheMoney) {
         lastBreak == std::string::npos ? output : output.substr(lastBreak + 1);
     EXPECT_EQ(lastLine.front(), '{') << "the report is the last line";
     EXPECT_NE(lastLine.find("\"scene\":\"Restaurant01\""), std::string::npos) << lastLine;
-    EXPECT_NE(lastLine.find("\"money\":300"), std::string::npos) << lastLine;
+    EXPECT_NE(lastLine.find("\"money\":1000"), std::string::npos) << lastLine;
     EXPECT_NE(lastLine.find("\"frames\":30"), std::string::npos) << lastLine;
     EXPECT_NE(lastLine.find("\"liveObjects\":"), std::string::npos) << lastLine;
     EXPECT_NE(lastLine.find("\"upgrades\":{"), std::string::npos) << lastLine;

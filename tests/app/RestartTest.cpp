@@ -87,7 +87,7 @@ TEST(Restart, AutoplayThenPlainPlayStartsFromWhatTheFirstRunSaved) {
     };
     RestaurantData rich("Restaurant01", 20000);
     // The last two of the 31 purchases to go, and the money for them but not for upgrades.
-    RestaurantData nearlyDone("Restaurant01", 700);
+    RestaurantData nearlyDone("Restaurant01", 900);
     nearlyDone.UnlockCount = 29;
     const Case cases[] = {
         {"halfway through paying for the first station", std::nullopt, 3,

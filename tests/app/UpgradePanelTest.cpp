@@ -70,7 +70,7 @@ TEST_F(UpgradePanelTest, ButtonOpensThePlayersRowsAndCloseHidesThem) {
 
     const std::string window = std::string(PanelPath) + "/Window/";
     Tap(CentreOf(window + "PlayerSpeed/BuyButton"));
-    EXPECT_EQ(game::RestaurantManager::Instance()->GetMoney(), 300 - 250);
+    EXPECT_EQ(game::RestaurantManager::Instance()->GetMoney(), 1000 - 250);
     EXPECT_FLOAT_EQ(game::PlayerController::instance()->MoveSpeed(), 3.2f);
     EXPECT_EQ(Find(window + "PlayerSpeed/BuyButton/Price")->GetComponent<engine::UiText>()->Text(),
               "400");

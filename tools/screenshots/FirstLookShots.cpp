@@ -3,7 +3,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/core/RestaurantManager.h"
 #include "game/core/StackType.h"
 #include "game/player/PlayerController.h"
 #include "tools/screenshots/ShotSession.h"
@@ -36,10 +35,7 @@ bool ShootFirstLook(const std::string& out) {
     Input::ClearScriptedAxes();
 
     // The upgrade panel after two capacity levels: one row bought up and short of money for
-    // the next, two still buyable. A new player's 300 buys one level; this one has earned 1000.
-    if (game::RestaurantManager* manager = game::RestaurantManager::Instance()) {
-        manager->AdjustMoney(static_cast<int32_t>(1000 - manager->GetMoney()));
-    }
+    // the next, two still buyable.
     const std::string panel = "Canvas/UpgradePanel/Window/";
     ok = session.Tap("Canvas/UpgradeButton") && ok;
     ok = session.Tap(panel + "PlayerCapacity/BuyButton") && ok;

@@ -80,7 +80,7 @@ TEST_F(Restaurant01StationsTest, CounterThenBurgerMachineMakeFoodAPlayerCanDeliv
 
     BuyNext();
     EXPECT_TRUE(Object("CounterArea/Counter").ActiveSelf());
-    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "80") << "78.75 rounds to 80";
+    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "80") << "79.5 rounds to 80";
     BuyNext();
     EXPECT_TRUE(Object("Kitchen/BurgerMachine").ActiveSelf());
     EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 6.45%") << "2 of 31 purchases";
@@ -96,7 +96,7 @@ TEST_F(Restaurant01StationsTest, CounterThenBurgerMachineMakeFoodAPlayerCanDeliv
     StandAt(engine::Vector3(-1.5f, 0.0f, 5.0f), 60);  // the kitchen side of the counter
     EXPECT_EQ(counter.Count(), carried);
     EXPECT_EQ(player->Stack()->Count(), 0);
-    EXPECT_EQ(RestaurantManager::Instance()->GetMoney(), 300 - 75 - 80);
+    EXPECT_EQ(RestaurantManager::Instance()->GetMoney(), 1000 - 75 - 80);
 }
 
 TEST_F(Restaurant01StationsTest, EveryListedPurchaseCanBeBoughtInOrder) {
