@@ -8,8 +8,6 @@ namespace game {
 namespace {
 
 constexpr float DeliverWorth = 60.0f;
-// Items pass one per interval (a twentieth of a second); this long with no change is the end.
-constexpr double SettleSeconds = 0.5;
 
 }  // namespace
 
@@ -42,38 +40,10 @@ float DeliverFoodChore::Worth(const ChoreContext& context) const {
     return RoomOnCounters(context.manager) > 0 ? DeliverWorth : 0.0f;
 }
 
-void DeliverFoodChore::Begin(const ChoreContext& context) {
+ObjectStack* DeliverFoodChore::Target(const RestaurantManager& manager) const {
     ObjectStack* best = nullptr;
-    RoomOnCounters(context.manager, &best);
-    target = best;
-    settledSince = -1.0;
-    lastHeight = -1;
-}
-
-bool DeliverFoodChore::Goal(const ChoreContext&, engine::Vector3& goal) const {
-    if (target.Get() == nullptr) {
-        return false;
-    }
-    goal = target->GetTransform().Position();
-    return true;
-}
-
-bool DeliverFoodChore::IsThere(const ChoreContext&) const {
-    return target.Get() != nullptr && target->player() != nullptr;
-}
-
-ChoreState DeliverFoodChore::Work(ChoreContext& context) {
-    const WobblingStack* carried = context.player.Stack();
-    if (target.Get() == nullptr || carried == nullptr || carried->Height() == 0 ||
-        target->player() == nullptr) {
-        return ChoreState::Done;
-    }
-    if (carried->Height() != lastHeight) {
-        lastHeight = carried->Height();
-        settledSince = context.now;
-    }
-    return target->IsFull() && context.now - settledSince >= SettleSeconds ? ChoreState::Done
-                                                                           : ChoreState::Working;
+    RoomOnCounters(manager, &best);
+    return best;
 }
 
 }  // namespace game
