@@ -17,6 +17,12 @@ void ValidationContext::Error(std::string_view field, std::string_view what) {
     ++errorCount;
 }
 
+void ValidationContext::Require(std::string_view field, bool present, std::string_view what) {
+    if (!present && !HasError(field)) {
+        Error(field, what);
+    }
+}
+
 bool ValidationContext::HasError(std::string_view field) const {
     return failedFields.contains(typeName + "." + std::string(field));
 }

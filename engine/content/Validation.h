@@ -26,6 +26,9 @@ public:
     // Whether loading already reported `field` (a template name that does not resolve, an
     // object path to nothing): a rule on it would only repeat that fault in other words.
     bool HasError(std::string_view field) const;
+    // An error on `field` saying `what` when `present` is false, unless loading already
+    // reported that field: the usual rule for a reference the behaviour cannot do without.
+    void Require(std::string_view field, bool present, std::string_view what);
 
     // Where the values came from: the file that set the fields last (a scene overriding a
     // template's values is named, not the template), the object's path, the behaviour's type.

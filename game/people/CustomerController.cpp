@@ -50,9 +50,8 @@ void CustomerController::Validate(engine::ValidationContext& context) const {
     if (maxOrder < 1) {
         context.Error("maxOrder", "a customer orders at least 1 item: set 1 or more");
     }
-    if (!context.HasError("stack") && stack.Get() == nullptr) {
-        context.Error("stack", "name the WobblingStack the customer carries its food on");
-    }
+    context.Require("stack", stack.Get() != nullptr,
+                    "name the WobblingStack the customer carries its food on");
     if (Owner().GetComponent<engine::NavAgent>() == nullptr) {
         context.Error("stack", "a customer walks on a NavAgent: add one to its object");
     }

@@ -67,9 +67,8 @@ void EmployeeController::Validate(engine::ValidationContext& context) const {
     if (!(giveUpSeconds > 0.0f)) {
         context.Error("giveUpSeconds", "set the seconds a stalled chore waits, above 0");
     }
-    if (!context.HasError("stack") && stack.Get() == nullptr) {
-        context.Error("stack", "name the WobblingStack the employee carries items on");
-    }
+    context.Require("stack", stack.Get() != nullptr,
+                    "name the WobblingStack the employee carries items on");
     if (Owner().GetComponent<engine::NavAgent>() == nullptr) {
         context.Error("stack", "an employee walks on a NavAgent: add one to its object");
     }

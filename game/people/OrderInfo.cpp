@@ -20,9 +20,8 @@ void OrderInfo::DeclareFields(engine::FieldVisitor& fields) {
 
 void OrderInfo::Validate(engine::ValidationContext& context) const {
     Behaviour::Validate(context);
-    if (!context.HasError("amountText") && amountText.Get() == nullptr) {
-        context.Error("amountText", "name the UiText that shows how many items are wanted");
-    }
+    context.Require("amountText", amountText.Get() != nullptr,
+                    "name the UiText that shows how many items are wanted");
     if (Owner().GetComponent<engine::UiWorldAnchor>() == nullptr) {
         context.Error("displayOffset",
                       "an order bubble follows its character through a UiWorldAnchor on its "

@@ -33,20 +33,16 @@ void CounterTable::DeclareFields(engine::FieldVisitor& fields) {
 
 void CounterTable::Validate(engine::ValidationContext& context) const {
     ServingStation::Validate(context);
-    auto require = [&context](std::string_view field, bool present, std::string_view what) {
-        if (!context.HasError(field) && !present) {
-            context.Error(field, what);
-        }
-    };
-    require("spawnPoint", spawnPoint.Get() != nullptr, "name the object customers appear at");
-    require("despawnPoint", despawnPoint.Get() != nullptr,
-            "name the object customers walk to when they leave");
-    require("customerTemplate", static_cast<bool>(customerTemplate),
-            "name the customer template (one with a CustomerController)");
-    require("moneyPile", moneyPile.Get() != nullptr,
-            "name the MoneyPile the customers' payments are laid on");
-    require("workingSpot", workingSpot.Get() != nullptr,
-            "name the WorkingSpot the player stands on to serve");
+    context.Require("spawnPoint", spawnPoint.Get() != nullptr,
+                    "name the object customers appear at");
+    context.Require("despawnPoint", despawnPoint.Get() != nullptr,
+                    "name the object customers walk to when they leave");
+    context.Require("customerTemplate", static_cast<bool>(customerTemplate),
+                    "name the customer template (one with a CustomerController)");
+    context.Require("moneyPile", moneyPile.Get() != nullptr,
+                    "name the MoneyPile the customers' payments are laid on");
+    context.Require("workingSpot", workingSpot.Get() != nullptr,
+                    "name the WorkingSpot the player stands on to serve");
     if (!context.HasError("foodStack")) {
         const ObjectStack* stack = foodStack.Get();
         if (stack == nullptr) {

@@ -58,18 +58,13 @@ void DriveThruCounter::DeclareFields(engine::FieldVisitor& fields) {
 
 void DriveThruCounter::Validate(engine::ValidationContext& context) const {
     ServingStation::Validate(context);
-    auto require = [&context](std::string_view field, bool present, std::string_view what) {
-        if (!context.HasError(field) && !present) {
-            context.Error(field, what);
-        }
-    };
-    require("spawnPoint", spawnPoint.Get() != nullptr, "name the object cars appear at");
-    require("despawnPoint", despawnPoint.Get() != nullptr,
-            "name the object cars drive to when they leave");
-    require("moneyPile", moneyPile.Get() != nullptr,
-            "name the MoneyPile the cars' payments are laid on");
-    require("workingSpot", workingSpot.Get() != nullptr,
-            "name the WorkingSpot the player stands on to serve");
+    context.Require("spawnPoint", spawnPoint.Get() != nullptr, "name the object cars appear at");
+    context.Require("despawnPoint", despawnPoint.Get() != nullptr,
+                    "name the object cars drive to when they leave");
+    context.Require("moneyPile", moneyPile.Get() != nullptr,
+                    "name the MoneyPile the cars' payments are laid on");
+    context.Require("workingSpot", workingSpot.Get() != nullptr,
+                    "name the WorkingSpot the player stands on to serve");
     if (!context.HasError("packageStack")) {
         const ObjectStack* stack = packageStack.Get();
         if (stack == nullptr) {

@@ -43,9 +43,8 @@ void PackingTable::Validate(engine::ValidationContext& context) const {
     if (baseStack < 0) {
         context.Error("baseStack", "must be 0 or more items, got " + std::to_string(baseStack));
     }
-    if (!context.HasError("workingSpot") && workingSpot.Get() == nullptr) {
-        context.Error("workingSpot", "name the WorkingSpot the player stands on to pack");
-    }
+    context.Require("workingSpot", workingSpot.Get() != nullptr,
+                    "name the WorkingSpot the player stands on to pack");
     if (!context.HasError("packageBox")) {
         const engine::SceneObject* box = packageBox.Get();
         if (box == nullptr) {

@@ -70,9 +70,8 @@ void Seating::Validate(engine::ValidationContext& context) const {
             }
         }
     }
-    if (!context.HasError("tableTop") && tableTop.Get() == nullptr) {
-        context.Error("tableTop", "name the point the customers put their food on");
-    }
+    context.Require("tableTop", tableTop.Get() != nullptr,
+                    "name the point the customers put their food on");
     if (!context.HasError("trashPile")) {
         const ObjectPile* pile = trashPile.Get();
         if (pile == nullptr) {
@@ -82,9 +81,8 @@ void Seating::Validate(engine::ValidationContext& context) const {
                                            "' must hold trash: give it \"stackType\": \"Trash\"");
         }
     }
-    if (!context.HasError("tipMoneyPile") && tipMoneyPile.Get() == nullptr) {
-        context.Error("tipMoneyPile", "name the MoneyPile the tips are laid on");
-    }
+    context.Require("tipMoneyPile", tipMoneyPile.Get() != nullptr,
+                    "name the MoneyPile the tips are laid on");
 }
 
 void Seating::Start() {
