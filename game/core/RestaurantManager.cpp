@@ -112,6 +112,7 @@ void RestaurantManager::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("unlockParticle", unlockParticle);
     fields.Field("foodOrderInfo", foodOrderInfo);
     fields.Field("packageOrderInfo", packageOrderInfo);
+    fields.Field("screenFader", screenFader);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------
@@ -131,6 +132,9 @@ void RestaurantManager::Awake() {
 
 void RestaurantManager::Start() {
     SaveSystem::SaveData(engine::Runtime::Current().ActiveScene().BuildIndex(), "LastSceneIndex");
+    if (ScreenFader* fader = screenFader.Get()) {
+        fader->FadeOut();
+    }
     // An empty list is a scene still being built: its warning comes below, and the saved
     // count is kept for when the purchases are back.
     const auto listed = static_cast<int32_t>(unlockables.size());
@@ -444,12 +448,24 @@ void RestaurantManager::SpawnEmployee() {
 
 void RestaurantManager::LoadRestaurant(int buildIndex) {
     engine::Runtime& runtime = engine::Runtime::Current();
-    if (buildIndex == runtime.ActiveScene().BuildIndex()) {
+    if (buildIndex == runtime.ActiveScene().BuildIndex() || leaving) {
         return;
     }
-    // The screen fader will cover this step once it exists; until then the change is immediate.
-    SaveRecord();
-    runtime.LoadScene(buildIndex);
+    ScreenFader* fader = screenFader.Get();
+    if (fader == nullptr) {
+        SaveRecord();
+        runtime.LoadScene(buildIndex);
+        return;
+    }
+    leaving = true;
+    // Saved once the screen is black, so nothing earned during the fade is lost.
+    engine::Ref<RestaurantManager> self = this;
+    fader->FadeIn([self, buildIndex] {
+        if (RestaurantManager* manager = self.Get()) {
+            manager->SaveRecord();
+            engine::Runtime::Current().LoadScene(buildIndex);
+        }
+    });
 }
 
 }  // namespace game

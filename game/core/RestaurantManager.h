@@ -19,6 +19,7 @@
 #include "game/core/RestaurantData.h"
 #include "game/core/StackType.h"
 #include "game/core/Upgrade.h"
+#include "game/menu/ScreenFader.h"
 #include "game/people/OrderInfo.h"
 
 namespace game {
@@ -52,6 +53,7 @@ public:
     engine::Ref<engine::ParticleBurst> unlockParticle;  // played where a purchase is bought
     engine::Ref<OrderInfo> foodOrderInfo;               // bubble over the head of the counter queue
     engine::Ref<OrderInfo> packageOrderInfo;  // bubble over the car at the drive-thru window
+    engine::Ref<ScreenFader> screenFader;     // uncovers the scene on start, covers it on leaving
 
     // Events
     engine::Event<> OnUpgrade;      // after an upgrade purchase
@@ -89,7 +91,9 @@ public:
     void PurchaseUpgrade(Upgrade upgrade);
 
     void SpawnEmployee();
-    // Leaves for the restaurant with that build index, saving first; the current one is ignored.
+    // Leaves for the restaurant with that build index: covers the screen, then saves and loads.
+    // The current one, or another while already leaving, is ignored. Without a fader the
+    // change is immediate.
     void LoadRestaurant(int buildIndex);
     // Writes the record now (after purchases, upgrades, rewards, pauses).
     void SaveRecord();
@@ -132,6 +136,7 @@ private:
     engine::Ref<ObjectPile> packagePile;
     engine::Ref<ObjectStack> packageStack;
     engine::Ref<game::TrashBin> trashBin;
+    bool leaving = false;  // LoadRestaurant's cover is on its way
 };
 
 }  // namespace game
