@@ -32,7 +32,7 @@ namespace {
 constexpr float HeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr float LongestFrameSeconds = 1.0f / 3.0f;  // a stall never becomes one huge step
 constexpr int64_t DefaultHeadlessFrames = 600;
-constexpr int FirstRestaurantIndex = 1;
+constexpr int LoadingSceneIndex = 0;  // it opens the restaurant played last
 
 std::string ContentDirectory(const Options& options) {
     if (!options.contentDir.empty()) {
@@ -269,7 +269,7 @@ int RunGame(const Options& options) {
     if (!engine::DataFolder::Initialize(options.dataDir) || !engine::DataFolder::LockForThisRun()) {
         return 1;
     }
-    const int scene = options.scene.value_or(FirstRestaurantIndex);
+    const int scene = options.scene.value_or(LoadingSceneIndex);
     if (scene >= content.SceneCount()) {
         engine::Log::Error("--scene " + std::to_string(scene) + " is not in the build: it has " +
                            std::to_string(content.SceneCount()) + " scenes (0 to " +

@@ -16,7 +16,7 @@ struct Options {
     bool headless = false;
     std::optional<int64_t> frames;  // headless: frames to run
     std::optional<double> seconds;  // headless: game seconds instead, [0, MaxHeadlessSeconds]
-    std::optional<int> scene;       // build index to open; default: the first restaurant
+    std::optional<int> scene;       // build index to open; default: the loading scene
     std::string dataDir;            // empty: STACKSERVE_DATA_DIR or the platform folder
     std::string contentDir;         // empty: STACKSERVE_CONTENT_DIR or the source tree's
     uint64_t seed = 1;

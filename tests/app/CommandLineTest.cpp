@@ -49,7 +49,8 @@ TEST(Executable, HeadlessRunEndsWithTheJsonReportAndKeepsTheMoney) {
     testing_support::TempDir data;
     std::string output;
     ASSERT_EQ(testing_support::RunGameBinary(
-                  "--headless --frames 30 --data-dir " + data.Path() + " --report json", output),
+                  "--headless --scene 1 --frames 30 --data-dir " + data.Path() + " --report json",
+                  output),
               0);
     ASSERT_FALSE(output.empty());
     const size_t lastBreak = output.find_last_of('\n', output.size() - 2);

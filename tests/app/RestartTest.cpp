@@ -27,7 +27,7 @@ const char* const UpgradeNames[] = {"EmployeeSpeed", "EmployeeCapacity", "Employ
 std::string RunAndReport(const std::string& arguments, const std::string& dataDir) {
     std::string output;
     const int code = testing_support::RunGameBinary(
-        "--headless --report json " + arguments + " --data-dir " + dataDir, output);
+        "--headless --scene 1 --report json " + arguments + " --data-dir " + dataDir, output);
     EXPECT_EQ(code, 0) << arguments << "\n" << output;
     const size_t start = output.rfind("{\"scene\"");
     EXPECT_NE(start, std::string::npos) << "no report in: " << output;

@@ -40,7 +40,7 @@ protected:
         runtime->GetService<engine::Ui>();
         engine::Ui::SetScreenSize(270, 480);
         ASSERT_TRUE(runtime->LoadSceneNow(shipped->BuildIndexOf("Restaurant01")));
-        StepFrames(5);
+        StepFrames(70);  // past the fade from black that opens every restaurant
         ASSERT_TRUE(runtime->GetService<engine::Renderer>().UseWindow(*window));
     }
     Image Capture() {

@@ -24,6 +24,7 @@ int RunHeadless(const std::string& dataDir, std::string& report) {
     app::Options options;
     options.headless = true;
     options.frames = 5;
+    options.scene = 1;  // the restaurant, whose saves are counted
     options.dataDir = dataDir;
     options.reportJson = true;
     std::ostringstream captured;
