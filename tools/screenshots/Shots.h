@@ -16,5 +16,7 @@ bool ShootFinished(const std::string& out);
 // employees.png, drivethru.png, packing.png: the finished restaurant's staff at work, close up
 // (AtWorkShots.cpp).
 bool ShootAtWork(const std::string& out);
+// loading.png: the loading screen the game opens on, part-way through (LoadingShots.cpp).
+bool ShootLoading(const std::string& out);
 
 }  // namespace screenshots
