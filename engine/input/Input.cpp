@@ -24,6 +24,12 @@ bool GetButtonDown(std::string_view name) {
 bool GetButtonUp(std::string_view name) {
     return System().GetButtonUp(name);
 }
+void SetBlocked(bool blocked) {
+    System().SetBlocked(blocked);
+}
+bool IsBlocked() {
+    return System().IsBlocked();
+}
 void SetJoystick(Vector2 axes) {
     System().SetJoystick(axes);
 }

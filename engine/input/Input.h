@@ -40,6 +40,12 @@ void ClearScriptedAxes();
 void PressScriptedButton(std::string_view name, bool hold = false);
 void ReleaseScriptedButton(std::string_view name);
 
+// While blocked (a cover over the screen during a scene change) the axes read 0 and every
+// button reads up, whatever feeds them; the feeds are kept, so a key still held reads again
+// once unblocked. Default false.
+void SetBlocked(bool blocked);
+bool IsBlocked();
+
 // Buttons: "Submit" (Space, Enter) and "Cancel" (Escape) exist from the start, and the cheat
 // "DebugMoney" (M) exists only while debug buttons are enabled (the game's --debug). A game
 // may add its own; defining a name again replaces its keys.

@@ -82,10 +82,10 @@ Vector2 InputSystem::KeyboardAxes() const {
 
 float InputSystem::GetAxis(std::string_view name) {
     if (name == HorizontalAxis) {
-        return axes.x;
+        return blocked ? 0.0f : axes.x;
     }
     if (name == VerticalAxis) {
-        return axes.y;
+        return blocked ? 0.0f : axes.y;
     }
     WarnOnce("axis:" + std::string(name),
              "Input: no axis named '" + std::string(name) +
@@ -95,17 +95,17 @@ float InputSystem::GetAxis(std::string_view name) {
 
 bool InputSystem::GetButton(std::string_view name) {
     const Button* button = ReadableButton(name);
-    return button != nullptr && button->down;
+    return !blocked && button != nullptr && button->down;
 }
 
 bool InputSystem::GetButtonDown(std::string_view name) {
     const Button* button = ReadableButton(name);
-    return button != nullptr && button->down && !button->wasDown;
+    return !blocked && button != nullptr && button->down && !button->wasDown;
 }
 
 bool InputSystem::GetButtonUp(std::string_view name) {
     const Button* button = ReadableButton(name);
-    return button != nullptr && !button->down && button->wasDown;
+    return !blocked && button != nullptr && !button->down && button->wasDown;
 }
 
 InputSystem::Button* InputSystem::FindButton(std::string_view name) {

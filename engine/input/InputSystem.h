@@ -40,6 +40,8 @@ public:
     void DefineButton(std::string name, std::vector<Key> keys, bool debugOnly);
     void EnableDebugButtons(bool enabled);
     bool DebugButtonsEnabled() const { return debugButtonsEnabled; }
+    void SetBlocked(bool value) { blocked = value; }
+    bool IsBlocked() const { return blocked; }
 
     // Fixes the next frame's state from the feeds; the PlatformEvents phase runs it.
     void BeginFrame();
@@ -77,6 +79,7 @@ private:
 
     std::vector<Button> buttons;
     bool debugButtonsEnabled = false;
+    bool blocked = false;  // reads give nothing; the feeds go on
     std::set<std::string, std::less<>> warnedNames;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/content/Validation.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
 
 namespace game {
@@ -32,12 +33,20 @@ void ScreenFader::Awake() {
     }
 }
 
+void ScreenFader::OnDestroy() {
+    if (blocking) {
+        engine::Input::SetBlocked(false);
+    }
+}
+
 void ScreenFader::FadeIn(engine::TweenAction onComplete) {
     if (image) {
         image->SetRaycastTarget(true);
     }
     // A finger already down (a held joystick) would keep steering behind the cover.
     engine::Ui::CancelPointers();
+    engine::Input::SetBlocked(true);
+    blocking = true;
     Fade(0.0f, 1.0f, std::move(onComplete));
 }
 
@@ -45,6 +54,8 @@ void ScreenFader::FadeOut(engine::TweenAction onComplete) {
     if (image) {
         image->SetRaycastTarget(false);
     }
+    engine::Input::SetBlocked(false);
+    blocking = false;
     Fade(1.0f, 0.0f, std::move(onComplete));
 }
 

@@ -17,7 +17,7 @@ bool ShootFirstLook(const std::string& out) {
     if (!session.Start() || !session.BeginDrawing()) {
         return false;
     }
-    session.Step(30);
+    session.Step(70);  // past the fade in from black
     bool ok = session.Shoot(out + "/overview.png");
 
     // Ten burgers onto the player's tray, then a few steps of walking so the pile sways.

@@ -223,4 +223,25 @@ TEST_F(InputTest, DefinedButtonsReadTheirKeys) {
     EXPECT_TRUE(Input::GetButtonUp("Map"));
 }
 
+TEST_F(InputTest, BlockedInputReadsNothingAndHeldKeysReadAgainOnceUnblocked) {
+    Input::SetKeyDown(Key::W, true);
+    Input::SetKeyDown(Key::Space, true);
+    StepFrames(1);
+    ASSERT_EQ(Input::GetAxis("Vertical"), 1.0f);
+    Input::SetBlocked(true);
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f) << "from the call on, not the next frame";
+    StepFrames(1);
+    Input::SetScriptedAxes(Vector2(0.5f, 0.0f));
+    StepFrames(1);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
+    EXPECT_FALSE(Input::GetButton("Submit"));
+    EXPECT_FALSE(Input::GetButtonDown("Submit"));
+    Input::ClearScriptedAxes();
+    Input::SetBlocked(false);
+    StepFrames(1);
+    EXPECT_EQ(Input::GetAxis("Vertical"), 1.0f) << "the key was held all along";
+    EXPECT_TRUE(Input::GetButton("Submit"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiImage.h"
 #include "game/core/RestaurantManager.h"
@@ -91,6 +92,25 @@ TEST_F(ScreenFaderTest, FadeInBlocksTouchesAtOnceAndRunsItsActionOnlyWhenBlack) 
     StepFrames(60);
     EXPECT_EQ(CoverAlpha(), 1.0f) << "without a FadeOut the cover stays";
     EXPECT_EQ(Touched(), &Object("ScreenFader/Cover"));
+}
+
+TEST_F(ScreenFaderTest, TheKeyboardSteersNothingWhileCoveredAndSteersAgainOnceUncovered) {
+    LoadRestaurant();
+    StepFrames(31);
+    engine::Input::SetKeyDown(engine::Key::W, true);
+    StepFrames(1);
+    ASSERT_EQ(engine::Input::GetAxis("Vertical"), 1.0f);
+    Fader().FadeIn();
+    StepFrames(60);
+    EXPECT_EQ(engine::Input::GetAxis("Vertical"), 0.0f) << "a held key steers nothing behind it";
+    Fader().FadeOut();
+    StepFrames(1);
+    EXPECT_EQ(engine::Input::GetAxis("Vertical"), 1.0f);
+    Fader().FadeIn();
+    engine::Destroy(Fader().Owner());
+    StepFrames(1);
+    EXPECT_EQ(engine::Input::GetAxis("Vertical"), 1.0f) << "a cover that goes lets go";
+    engine::Input::SetKeyDown(engine::Key::W, false);
 }
 
 TEST_F(ScreenFaderTest, LeavingSavesOnceBlackAndBeforeTheNextRestaurantIsBuilt) {
