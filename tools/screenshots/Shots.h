@@ -16,5 +16,7 @@ bool ShootFinished(const std::string& out);
 // employees.png, drivethru.png, packing.png: the finished restaurant's staff at work, close up
 // (AtWorkShots.cpp).
 bool ShootAtWork(const std::string& out);
+// map.png: the restaurant map once the first restaurant is finished (MapShots.cpp).
+bool ShootMap(const std::string& out);
 
 }  // namespace screenshots
