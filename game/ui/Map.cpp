@@ -105,7 +105,9 @@ void Map::OnEnable() {
 void Map::Start() {
     for (size_t position = 0; position < mapButtons.size(); ++position) {
         if (engine::UiButton* button = mapButtons[position].Get()) {
-            button->SetOnClick([this, position] { PressButton(static_cast<int>(position)); });
+            // Subscribed, not set: a button that outlives the map then calls nothing.
+            button->OnClick.Subscribe(
+                *this, [this, position] { PressButton(static_cast<int>(position)); });
         }
     }
 }

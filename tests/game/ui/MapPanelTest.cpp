@@ -3,18 +3,41 @@
 // on a first start only the running restaurant is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
+#include "game/core/RestaurantData.h"
+#include "game/core/RestaurantManager.h"
+#include "game/core/SaveSystem.h"
 #include "game/player/PlayerController.h"
+#include "game/ui/Map.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
 
 constexpr const char* PanelPath = "Canvas/MapPanel";
+
+// The shipped build with Restaurant02 named after it, until the build lists it.
+class BuildWithSecondRestaurant final : public engine::SceneSource {
+public:
+    explicit BuildWithSecondRestaurant(engine::SceneSource& shipped) : shipped(shipped) {}
+    int SceneCount() const override { return std::max(shipped.SceneCount(), 3); }
+    std::string SceneName(int buildIndex) const override {
+        return buildIndex < shipped.SceneCount() ? shipped.SceneName(buildIndex)
+               : buildIndex == 2                 ? game::Map::RestaurantName(2)
+                                                 : "";
+    }
+    bool BuildScene(int buildIndex, engine::Scene& scene) override {
+        return buildIndex < shipped.SceneCount() && shipped.BuildScene(buildIndex, scene);
+    }
+
+private:
+    engine::SceneSource& shipped;
+};
 
 class MapPanelTest : public testing_support::EngineFixture {
 protected:
@@ -86,6 +109,35 @@ TEST_F(MapPanelTest, FirstStartShowsTheRunningRestaurantOpenAndBlocksTouchesBehi
     EXPECT_FALSE(Object(PanelPath).ActiveSelf());
     EXPECT_EQ(runtime->PendingSceneLoad(), -1);
     EXPECT_GT(DragDistance(belowWindow), 0.5f);
+}
+
+TEST_F(MapPanelTest, BuyingTheLastPurchaseOpensTheNextRestaurantNextTimeTheMapOpens) {
+    // One purchase short of finished.
+    const auto purchases =
+        static_cast<int32_t>(game::RestaurantManager::Instance()->unlockables.size());
+    game::RestaurantData record("Restaurant01", 1000);
+    record.UnlockCount = purchases - 1;
+    ASSERT_TRUE(game::SaveSystem::SaveData(record, "Restaurant01"));
+    ASSERT_TRUE(runtime->LoadSceneNow(1));
+    BuildWithSecondRestaurant build(*shipped);
+    runtime->SetSceneSource(&build);
+    StepFrames(5);
+
+    auto secondOpen = [&] {
+        return Object(ButtonPath(2)).GetComponent<engine::UiButton>()->Interactable();
+    };
+    Tap("Canvas/MapButton");
+    EXPECT_FALSE(secondOpen());
+    Tap(std::string(PanelPath) + "/Window/CloseButton");
+
+    game::RestaurantManager::Instance()->BuyUnlockable();
+    StepFrames(5);
+    Tap("Canvas/MapButton");
+    EXPECT_TRUE(secondOpen());
+    EXPECT_EQ(Object(ButtonPath(2)).GetComponent<engine::UiImage>()->Sprite(),
+              engine::UiSprite::Star);
+    EXPECT_FALSE(Object(ButtonPath(3)).GetComponent<engine::UiButton>()->Interactable());
+    runtime->SetSceneSource(shipped.get());
 }
 
 }  // namespace
