@@ -174,9 +174,10 @@ TEST_F(MapTest, PressingAnOpenRestaurantClosesTheMapAndTravelsThere) {
     SaveRecords({true});
     OpenRestaurant(1);
     ASSERT_TRUE(Tap("Canvas/MapButton"));
-    ASSERT_TRUE(Tap(ButtonPath(2)));
+    ASSERT_TRUE(Button(2).Click());
+    EXPECT_FALSE(Panel().ActiveSelf()) << "hidden at once, before the way out";
     EXPECT_TRUE(StepUntil([&] { return runtime->ActiveScene().BuildIndex() == 2; }, 600));
-    // The map of the new restaurant starts closed, its own button open.
+    // The new restaurant's map starts closed, and shows where the player is now as open.
     EXPECT_FALSE(Panel().ActiveSelf());
     ASSERT_TRUE(Tap("Canvas/MapButton"));
     EXPECT_EQ(OpenButtons(), (std::array<bool, Restaurants>{true, true, false}));
