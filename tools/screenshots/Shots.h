@@ -18,5 +18,7 @@ bool ShootFinished(const std::string& out);
 bool ShootAtWork(const std::string& out);
 // loading.png: the loading screen the game opens on, part-way through (LoadingShots.cpp).
 bool ShootLoading(const std::string& out);
+// map.png: the restaurant map once the first restaurant is finished (MapShots.cpp).
+bool ShootMap(const std::string& out);
 
 }  // namespace screenshots

@@ -1,12 +1,6 @@
-// Renders the screenshots in docs/, only ever from what the game itself builds: the first
-// restaurant (overview.png), the player carrying a stack of ten (carrying.png), the upgrade
-// panel (panel.png), the counter with its queue and order bubble (counter.png), customers
-// eating at the tables with trash and tips (tables.png) and the pay point part-paid under the
-// player (paypoint.png), the restaurant finished and at work (finished.png), and close-ups of
-// its staff at work: employees carrying (employees.png), the drive-thru serving a lane of cars
-// (drivethru.png) and the packing table packing (packing.png), and the loading screen the game
-// opens on (loading.png). Deterministic (fixed seeds);
-// offscreen, no display needed. One set alone (first-look, service, finished, at-work, loading):
+// Renders the screenshots in docs/, only ever from what the game itself builds; Shots.h lists
+// each set and its pictures. Deterministic (fixed seeds); offscreen, no display needed. Every
+// set, or one alone:
 // screenshots OUTDIR [SET]
 #include <cstdio>
 #include <filesystem>
@@ -17,13 +11,38 @@
 #include "engine/core/Log.h"
 #include "tools/screenshots/Shots.h"
 
+namespace {
+
+struct ShotSet {
+    const char* name;
+    bool (*shoot)(const std::string& out);
+};
+
+// In the order they run; a new set is one line here and its declaration in Shots.h.
+constexpr ShotSet Sets[] = {
+    {"first-look", screenshots::ShootFirstLook}, {"service", screenshots::ShootService},
+    {"finished", screenshots::ShootFinished},    {"at-work", screenshots::ShootAtWork},
+    {"loading", screenshots::ShootLoading},      {"map", screenshots::ShootMap},
+};
+
+void PrintUsage() {
+    std::string names;
+    for (const ShotSet& set : Sets) {
+        names += (names.empty() ? "" : "|") + std::string(set.name);
+    }
+    std::fprintf(stderr, "usage: screenshots OUTDIR [%s]\n", names.c_str());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::string only = argc == 3 ? argv[2] : "";
-    if ((argc != 2 && argc != 3) ||
-        (!only.empty() && only != "first-look" && only != "service" && only != "finished" &&
-         only != "at-work" && only != "loading")) {
-        std::fprintf(stderr,
-                     "usage: screenshots OUTDIR [first-look|service|finished|at-work|loading]\n");
+    bool known = only.empty();
+    for (const ShotSet& set : Sets) {
+        known = known || only == set.name;
+    }
+    if ((argc != 2 && argc != 3) || !known) {
+        PrintUsage();
         return 2;
     }
     const std::string out = argv[1];
@@ -36,11 +55,11 @@ int main(int argc, char** argv) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     engine::AudioSystem::UseBackend(engine::AudioBackendKind::Silent);
     // Every set runs, so one missing picture does not hold back the others.
-    auto wanted = [&](const char* set) { return only.empty() || only == set; };
-    const bool firstLook = !wanted("first-look") || screenshots::ShootFirstLook(out);
-    const bool service = !wanted("service") || screenshots::ShootService(out);
-    const bool finished = !wanted("finished") || screenshots::ShootFinished(out);
-    const bool atWork = !wanted("at-work") || screenshots::ShootAtWork(out);
-    const bool loading = !wanted("loading") || screenshots::ShootLoading(out);
-    return firstLook && service && finished && atWork && loading ? 0 : 1;
+    bool all = true;
+    for (const ShotSet& set : Sets) {
+        if (only.empty() || only == set.name) {
+            all = set.shoot(out) && all;
+        }
+    }
+    return all ? 0 : 1;
 }

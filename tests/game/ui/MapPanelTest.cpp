@@ -1,0 +1,143 @@
+// Restaurant01's map as shipped: its button sits clear of the balance, the progress bar and
+// the upgrade button, opens the map over a blocker that keeps touches from the joystick, and
+// on a first start only the running restaurant is open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "game/core/RestaurantData.h"
+#include "game/core/RestaurantManager.h"
+#include "game/core/SaveSystem.h"
+#include "game/player/PlayerController.h"
+#include "game/ui/Map.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+constexpr const char* PanelPath = "Canvas/MapPanel";
+
+// The shipped build with Restaurant02 named after it, until the build lists it.
+class BuildWithSecondRestaurant final : public engine::SceneSource {
+public:
+    explicit BuildWithSecondRestaurant(engine::SceneSource& shipped) : shipped(shipped) {}
+    int SceneCount() const override { return std::max(shipped.SceneCount(), 3); }
+    std::string SceneName(int buildIndex) const override {
+        return buildIndex < shipped.SceneCount() ? shipped.SceneName(buildIndex)
+               : buildIndex == 2                 ? game::Map::RestaurantName(2)
+                                                 : "";
+    }
+    bool BuildScene(int buildIndex, engine::Scene& scene) override {
+        return buildIndex < shipped.SceneCount() && shipped.BuildScene(buildIndex, scene);
+    }
+
+private:
+    engine::SceneSource& shipped;
+};
+
+class MapPanelTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine::Ui::SetScreenSize(540, 960);
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
+        StepFrames(5);
+    }
+    const engine::UiRect& RectOf(const std::string& path) {
+        const engine::UiRect* rect = Object(path).GetComponent<engine::UiRect>();
+        EXPECT_TRUE(rect != nullptr && rect->WasLaidOut()) << path << " is not shown";
+        return *rect;
+    }
+    void Tap(const std::string& path) {
+        const engine::Vector2 at = RectOf(path).LastScreenRect().Center();
+        engine::Ui::HandlePointer({engine::PointerEvent::Kind::Down, 1, at});
+        engine::Ui::HandlePointer({engine::PointerEvent::Kind::Up, 1, at});
+        StepFrames(1);
+    }
+    // How far the player walks while a finger drags up from `from` for half a second.
+    float DragDistance(engine::Vector2 from) {
+        game::PlayerController* player = game::PlayerController::instance();
+        const engine::Vector3 before = player->GetTransform().Position();
+        engine::Ui::HandlePointer({engine::PointerEvent::Kind::Down, 1, from});
+        engine::Ui::HandlePointer(
+            {engine::PointerEvent::Kind::Move, 1, from + engine::Vector2(0, -80)});
+        StepFrames(30);
+        engine::Ui::HandlePointer({engine::PointerEvent::Kind::Up, 1, from});
+        StepFrames(1);
+        return engine::Vec3::Distance(player->GetTransform().Position(), before);
+    }
+    static bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+        return a.position.x < b.Max().x && b.position.x < a.Max().x && a.position.y < b.Max().y &&
+               b.position.y < a.Max().y;
+    }
+    static std::string ButtonPath(int number) {
+        return std::string(PanelPath) + "/Window/Restaurant" + std::to_string(number) +
+               "/IconBack/Button";
+    }
+};
+
+TEST_F(MapPanelTest, MapButtonStaysClearOfTheOtherControls) {
+    const engine::UiRect& map = RectOf("Canvas/MapButton");
+    for (const char* other :
+         {"Canvas/MoneyPanel", "Canvas/ProgressPanel", "Canvas/UpgradeButton"}) {
+        EXPECT_FALSE(Overlap(map.LastScreenRect(), RectOf(other).LastScreenRect())) << other;
+    }
+}
+
+TEST_F(MapPanelTest, FirstStartShowsTheRunningRestaurantOpenAndBlocksTouchesBehind) {
+    ASSERT_FALSE(Object(PanelPath).ActiveSelf()) << "closed as the restaurant opens";
+    Tap("Canvas/MapButton");
+    ASSERT_TRUE(Object(PanelPath).ActiveInHierarchy());
+    for (int number = 1; number <= 3; ++number) {
+        const bool open = number == 1;
+        engine::SceneObject& button = Object(ButtonPath(number));
+        EXPECT_EQ(button.GetComponent<engine::UiButton>()->Interactable(), open) << number;
+        EXPECT_EQ(button.GetComponent<engine::UiImage>()->Sprite() == engine::UiSprite::Lock, !open)
+            << number;
+    }
+
+    // Over the blocker, beside the window: the joystick never sees the finger.
+    const engine::Vector2 belowWindow{270.0f, 930.0f};
+    EXPECT_LT(DragDistance(belowWindow), 0.01f);
+
+    // The running restaurant's button only closes the map; then the same drag walks.
+    Tap(ButtonPath(1));
+    EXPECT_FALSE(Object(PanelPath).ActiveSelf());
+    EXPECT_EQ(runtime->PendingSceneLoad(), -1);
+    EXPECT_GT(DragDistance(belowWindow), 0.5f);
+}
+
+TEST_F(MapPanelTest, BuyingTheLastPurchaseOpensTheNextRestaurantNextTimeTheMapOpens) {
+    // One purchase short of finished.
+    const auto purchases =
+        static_cast<int32_t>(game::RestaurantManager::Instance()->unlockables.size());
+    game::RestaurantData record("Restaurant01", 1000);
+    record.UnlockCount = purchases - 1;
+    ASSERT_TRUE(game::SaveSystem::SaveData(record, "Restaurant01"));
+    ASSERT_TRUE(runtime->LoadSceneNow(1));
+    BuildWithSecondRestaurant build(*shipped);
+    runtime->SetSceneSource(&build);
+    StepFrames(5);
+
+    auto secondOpen = [&] {
+        return Object(ButtonPath(2)).GetComponent<engine::UiButton>()->Interactable();
+    };
+    Tap("Canvas/MapButton");
+    EXPECT_FALSE(secondOpen());
+    Tap(std::string(PanelPath) + "/Window/CloseButton");
+
+    game::RestaurantManager::Instance()->BuyUnlockable();
+    StepFrames(5);
+    Tap("Canvas/MapButton");
+    EXPECT_TRUE(secondOpen());
+    EXPECT_EQ(Object(ButtonPath(2)).GetComponent<engine::UiImage>()->Sprite(),
+              engine::UiSprite::Star);
+    EXPECT_FALSE(Object(ButtonPath(3)).GetComponent<engine::UiButton>()->Interactable());
+    runtime->SetSceneSource(shipped.get());
+}
+
+}  // namespace
