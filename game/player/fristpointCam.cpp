@@ -27,9 +27,6 @@ void fristpointCam::DeclareFields(engine::FieldVisitor& fields) {
 }
 
 void fristpointCam::Validate(engine::ValidationContext& context) const {
-    if (virtualCameras.empty() && !context.HasError("virtualCameras")) {
-        context.Error("virtualCameras", "is empty: list the cameras the first-visit tour shows");
-    }
     if (i < 0) {
         context.Error("i", "must be 0 or more: it is the index of the tour's first camera");
     }
@@ -64,10 +61,10 @@ void fristpointCam::OnTriggerEnter(engine::Collider& other) {
     if (!other.Owner().CompareTag("Player")) {
         return;
     }
-    engine::Log::Info("fristpointCam: the player entered the first-visit zone");
     if (firstTrigger && i != 0) {
         return;
     }
+    engine::Log::Info("fristpointCam: the player entered the first-visit zone");
     if (touring) {
         return;  // the player was placed in again mid-tour: one tour is enough
     }
