@@ -13,6 +13,7 @@
 #include "game/core/AudioManager.h"
 #include "game/core/PoolManager.h"
 #include "game/core/RestaurantManager.h"
+#include "game/player/CameraSwitcher.h"
 #include "game/stations/Unlockable.h"
 
 namespace game {
@@ -149,6 +150,9 @@ engine::Routine UnlockableBuyer::Pay() {
 
 void UnlockableBuyer::EndTutorialStep() {
     if (Counts <= TutorialSteps) {
+        if (CameraSwitcher* switcher = CameraSwitcher::instance()) {
+            switcher->Switch = true;
+        }
         OnCameraTour.Invoke();
         if (ArrowAnim) {
             if (engine::SceneObject* shown = arrow.Get()) {

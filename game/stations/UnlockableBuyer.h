@@ -39,8 +39,8 @@ public:
     int32_t Counts = 0;      // tutorial steps begun [0, 7], from the stored setting
     bool ArrowAnim = false;  // the arrow is hidden by an entry that has not yet bought
 
-    // Raised one second after each of the first purchases: the camera switcher plays its
-    // tour. Nobody listening (no switcher in the scene) is fine.
+    // Raised one second after each of the first purchases, when the camera switcher (if the
+    // scene has one) is also asked for its tour. Nobody listening is fine.
     engine::Event<> OnCameraTour;
 
     // Puts `unlockable` on sale for `unlockPrice` with `paidAmount` already paid, and shows it.
