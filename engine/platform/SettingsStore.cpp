@@ -329,9 +329,12 @@ bool SettingsStore::Save() const {
 
 SettingsStore& SettingsStore::Shared() {
     auto& store = SharedStore();
-    if (!store) {
-        const std::string& folder = DataFolder::Path();
-        store = std::make_unique<SettingsStore>(folder.empty() ? "" : folder + "/settings.json");
+    // A run that moves to another data folder (tests run the game twice in one process) gets
+    // that folder's settings, not the last one's.
+    const std::string& folder = DataFolder::Path();
+    const std::string wanted = folder.empty() ? "" : folder + "/settings.json";
+    if (!store || store->FilePath() != wanted) {
+        store = std::make_unique<SettingsStore>(wanted);
     }
     return *store;
 }

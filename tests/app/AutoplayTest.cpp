@@ -129,7 +129,7 @@ TEST_F(AutoplayTest, WithMoneyToSpareItBuysUpgradesThroughThePanelAndClosesIt) {
     for (int grant = 0; grant < 10; ++grant) {
         manager->AdjustMoney(100'000);
     }
-    Play(20.0);
+    Play(30.0);  // the first purchases each end with a camera tour of a few seconds
     EXPECT_GE(manager->GetUpgradeLevel(game::Upgrade::PlayerCapacity), 1);
     EXPECT_GE(manager->GetUpgradeLevel(game::Upgrade::PlayerSpeed), 1);
     EXPECT_GE(manager->GetUpgradeLevel(game::Upgrade::Profit), 1);

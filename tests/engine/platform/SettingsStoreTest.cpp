@@ -270,8 +270,8 @@ TEST(SettingsStore, SharedStoreFollowsTheDataFolder) {
     SettingsStore::Shared().SetInt("volume", 9);
     EXPECT_EQ(&SettingsStore::Shared(), &SettingsStore::Shared());
 
+    // A run on another folder in the same process, without a reset, gets that folder's.
     ASSERT_TRUE(DataFolder::Initialize(second.Path()));
-    SettingsStore::ResetShared();
     EXPECT_EQ(SettingsStore::Shared().FilePath(), second.File("settings.json"));
     EXPECT_FALSE(SettingsStore::Shared().HasKey("volume"));
     EXPECT_EQ(SettingsStore(first.File("settings.json")).GetInt("volume", 0), 9);
