@@ -16,5 +16,7 @@ bool ShootFinished(const std::string& out);
 // employees.png, drivethru.png, packing.png: the finished restaurant's staff at work, close up
 // (AtWorkShots.cpp).
 bool ShootAtWork(const std::string& out);
+// settings.png: the settings panel, music off and sound on (SettingsShots.cpp).
+bool ShootSettings(const std::string& out);
 
 }  // namespace screenshots

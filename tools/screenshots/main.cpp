@@ -4,8 +4,9 @@
 // eating at the tables with trash and tips (tables.png) and the pay point part-paid under the
 // player (paypoint.png), the restaurant finished and at work (finished.png), and close-ups of
 // its staff at work: employees carrying (employees.png), the drive-thru serving a lane of cars
-// (drivethru.png) and the packing table packing (packing.png). Deterministic (fixed seeds);
-// offscreen, no display needed. One set alone (first-look, service, finished, at-work):
+// (drivethru.png) and the packing table packing (packing.png), and the settings panel
+// (settings.png). Deterministic (fixed seeds); offscreen, no display needed. One set alone
+// (first-look, service, finished, at-work, settings):
 // screenshots OUTDIR [SET]
 #include <cstdio>
 #include <filesystem>
@@ -18,9 +19,11 @@
 
 int main(int argc, char** argv) {
     const std::string only = argc == 3 ? argv[2] : "";
-    if ((argc != 2 && argc != 3) || (!only.empty() && only != "first-look" && only != "service" &&
-                                     only != "finished" && only != "at-work")) {
-        std::fprintf(stderr, "usage: screenshots OUTDIR [first-look|service|finished|at-work]\n");
+    if ((argc != 2 && argc != 3) ||
+        (!only.empty() && only != "first-look" && only != "service" && only != "finished" &&
+         only != "at-work" && only != "settings")) {
+        std::fprintf(stderr,
+                     "usage: screenshots OUTDIR [first-look|service|finished|at-work|settings]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -38,5 +41,6 @@ int main(int argc, char** argv) {
     const bool service = !wanted("service") || screenshots::ShootService(out);
     const bool finished = !wanted("finished") || screenshots::ShootFinished(out);
     const bool atWork = !wanted("at-work") || screenshots::ShootAtWork(out);
-    return firstLook && service && finished && atWork ? 0 : 1;
+    const bool settings = !wanted("settings") || screenshots::ShootSettings(out);
+    return firstLook && service && finished && atWork && settings ? 0 : 1;
 }
