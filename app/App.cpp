@@ -24,6 +24,7 @@
 #include "game/autoplay/RunTally.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
+#include "game/ui/SettingsPanel.h"
 
 namespace app {
 
@@ -276,6 +277,8 @@ int RunGame(const Options& options) {
                            std::to_string(content.SceneCount() - 1) + ").");
         return 2;
     }
+    // The loading scene starts its music at once: the player's sound settings must hold first.
+    game::SettingsPanel::ApplyStoredAudio();
     // Every music loop is made on a worker from now on, so no later scene entry waits for one.
     engine::BackgroundMusicMaker music;
     // The interface draws after the scene, so its service exists before the renderer's.

@@ -19,7 +19,8 @@ struct AudioSystem::Voice {
     bool oneShot = false;
     bool loop = false;
     bool paused = false;
-    float volume = 1.0f;    // [0, 1]
+    float volume = 1.0f;    // [0, 1], as the source set it
+    float heard = 1.0f;     // [0, 1], volume times its group's gain: what the backend plays
     double position = 0.0;  // seconds into the clip
     int channel = -1;       // the backend's channel, -1 where it has none
 };
@@ -30,7 +31,8 @@ public:
     virtual ~AudioBackend() = default;
 
     virtual AudioBackendKind Kind() const = 0;
-    // Starts the voice's clip from its beginning at its volume, setting its channel; false
+    // Backends play a voice at `heard`, never at `volume`.
+    // Starts the voice's clip from its beginning at its heard volume, setting its channel; false
     // when the backend cannot play it now (every channel busy), after logging why.
     virtual bool Start(Voice& voice) = 0;
     virtual void Stop(const Voice& voice) = 0;    // halted before its end

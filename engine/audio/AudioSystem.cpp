@@ -75,7 +75,7 @@ std::vector<PlayingSound> AudioSystem::Sounds() const {
     std::vector<PlayingSound> sounds;
     for (const Voice& voice : voices) {
         sounds.push_back({voice.clip, voice.source, voice.oneShot, voice.loop, voice.paused,
-                          voice.volume, static_cast<float>(voice.position)});
+                          voice.volume, voice.heard, static_cast<float>(voice.position)});
     }
     return sounds;
 }
@@ -88,6 +88,32 @@ const std::vector<AudioEvent>& AudioSystem::Events() const {
 
 void AudioSystem::ClearEvents() {
     backend->ClearRecord();
+}
+
+// ---- Group gains --------------------------------------------------------------------------
+
+void AudioSystem::SetGain(AudioGroup group, float gain) {
+    if (std::isnan(gain)) {
+        Log::Warning("Audio gain NaN ignored; pass a gain in [0, 1].");
+        return;
+    }
+    (group == AudioGroup::Music ? musicGain : effectsGain) = std::clamp(gain, 0.0f, 1.0f);
+    for (Voice& voice : voices) {
+        const float heard = HeardVolume(voice);
+        if (heard != voice.heard) {
+            voice.heard = heard;
+            backend->SetVolume(voice);
+        }
+    }
+}
+
+float AudioSystem::Gain(AudioGroup group) const {
+    return group == AudioGroup::Music ? musicGain : effectsGain;
+}
+
+float AudioSystem::HeardVolume(const Voice& voice) const {
+    const bool music = voice.loop && !voice.oneShot;
+    return voice.volume * (music ? musicGain : effectsGain);
 }
 
 // ---- Voices -------------------------------------------------------------------------------
@@ -110,6 +136,7 @@ uint32_t AudioSystem::Start(const AudioClip& clip, ObjectId source, bool oneShot
     voice.oneShot = oneShot;
     voice.loop = loop;
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
+    voice.heard = HeardVolume(voice);
     if (!backend->Start(voice)) {
         return 0;
     }
@@ -146,6 +173,7 @@ void AudioSystem::Resume(uint32_t id) {
 void AudioSystem::SetVolume(uint32_t id, float volume) {
     if (Voice* voice = FindVoice(id)) {
         voice->volume = std::clamp(volume, 0.0f, 1.0f);
+        voice->heard = HeardVolume(*voice);
         backend->SetVolume(*voice);
     }
 }

@@ -21,6 +21,13 @@ enum class AudioBackendKind {
     SdlMixer,  // the sound device, through SDL_mixer
 };
 
+// The two groups the player can turn down. A source's own looping clip is music; everything
+// else (one-shots, clips that play once) is an effect.
+enum class AudioGroup {
+    Music,
+    Effects,
+};
+
 enum class AudioEventKind {
     Played,  // a sound started from its beginning
     Paused,
@@ -36,7 +43,8 @@ struct AudioEvent {
     ObjectId source;  // the AudioSource that plays it
     bool oneShot = false;
     bool loop = false;
-    float volume = 0.0f;  // [0, 1], at the time of the event
+    float volume = 0.0f;  // [0, 1], at the time of the event, as the source set it
+    float heard = 0.0f;   // [0, 1], what the device would play at: volume times group gain
 };
 
 // A sound that is playing or paused now.
@@ -46,7 +54,8 @@ struct PlayingSound {
     bool oneShot;
     bool loop;
     bool paused;
-    float volume;  // [0, 1], as the backend has it now
+    float volume;  // [0, 1], as the source set it
+    float heard;   // [0, 1], what the device plays at now: volume times group gain
     float time;    // seconds into the clip
 };
 
@@ -73,6 +82,12 @@ public:
     // unscaled time; tests may call it directly.
     void Advance(float seconds);
 
+    // The player's gain for a group, [0, 1] (clamped), default 1. It scales every voice of the
+    // group under the volume its source sets, at once and for later sounds, so a fade on a
+    // source still runs over the source's own volume and only what is heard is scaled.
+    void SetGain(AudioGroup group, float gain);
+    float Gain(AudioGroup group) const;
+
     // Everything playing or paused, oldest first.
     std::vector<PlayingSound> Sounds() const;
     // The silent backend's record, oldest first; empty on a device.
@@ -95,11 +110,14 @@ private:
     std::vector<uint32_t> VoicesOf(ObjectId source) const;
 
     Voice* FindVoice(uint32_t voice);
+    float HeardVolume(const Voice& voice) const;
     void Remove(uint32_t voice);
 
     std::unique_ptr<AudioBackend> backend;
     std::vector<Voice> voices;  // oldest first
     uint32_t nextVoice = 1;
+    float musicGain = 1.0f;    // [0, 1]
+    float effectsGain = 1.0f;  // [0, 1]
     bool warnedFull = false;
 };
 

@@ -64,7 +64,7 @@ public:
             }
             return false;
         }
-        Mix_Volume(channel, ToMixerVolume(voice.volume));
+        Mix_Volume(channel, ToMixerVolume(voice.heard));
         if (Mix_PlayChannel(channel, chunk, voice.loop ? -1 : 0) < 0) {
             Log::Warning("Sound '" + voice.clip->Name() + "' could not start on mixer channel " +
                          std::to_string(channel) + ": " + Mix_GetError());
@@ -79,7 +79,7 @@ public:
     void Pause(const Voice& voice) override { Mix_Pause(voice.channel); }
     void Resume(const Voice& voice) override { Mix_Resume(voice.channel); }
     void SetVolume(const Voice& voice) override {
-        Mix_Volume(voice.channel, ToMixerVolume(voice.volume));
+        Mix_Volume(voice.channel, ToMixerVolume(voice.heard));
     }
     bool IsSounding(const Voice& voice) const override { return Mix_Playing(voice.channel) != 0; }
 

@@ -25,8 +25,8 @@ public:
 
 private:
     void Note(AudioEventKind kind, const Voice& voice) {
-        record.push_back(
-            {kind, voice.clip->Name(), voice.source, voice.oneShot, voice.loop, voice.volume});
+        record.push_back({kind, voice.clip->Name(), voice.source, voice.oneShot, voice.loop,
+                          voice.volume, voice.heard});
     }
 
     // Grows with every sound, about a megabyte per hour of non-stop footsteps; ClearEvents

@@ -189,6 +189,29 @@ std::vector<Layer> LayersOf(UiSprite sprite) {
                 return Union(Segment(p, {-0.72f, 0.02f}, {-0.22f, 0.52f}, 0.16f),
                              Segment(p, {-0.22f, 0.52f}, {0.74f, -0.56f}, 0.16f));
             }}};
+        case UiSprite::MusicNote:  // two beamed quavers
+            return {{[](Vector2 p) {
+                const float heads =
+                    Union(Circle(p, {-0.47f, 0.58f}, 0.25f), Circle(p, {0.46f, 0.42f}, 0.25f));
+                const float stems = Union(Segment(p, {-0.26f, 0.56f}, {-0.26f, -0.5f}, 0.07f),
+                                          Segment(p, {0.67f, 0.4f}, {0.67f, -0.72f}, 0.07f));
+                const float beam = Polygon(
+                    p, {{-0.33f, -0.48f}, {0.74f, -0.8f}, {0.74f, -0.52f}, {-0.33f, -0.2f}});
+                return Union(heads, Union(stems, beam));
+            }}};
+        case UiSprite::Speaker:  // a cone with two sound waves
+            return {{[](Vector2 p) {
+                const float cone = Union(
+                    Box(p, {-0.62f, 0.0f}, {0.18f, 0.26f}, 0.05f),
+                    Polygon(p,
+                            {{-0.5f, -0.26f}, {-0.08f, -0.66f}, {-0.08f, 0.66f}, {-0.5f, 0.26f}}));
+                // Arcs kept to a wedge opening to the right of the cone.
+                const float wedge = std::abs(p.y) - (p.x - 0.02f) * 1.2f;
+                const float waves = std::max(Union(Annulus(p, {-0.02f, 0.0f}, 0.42f, 0.08f),
+                                                   Annulus(p, {-0.02f, 0.0f}, 0.78f, 0.08f)),
+                                             wedge);
+                return Union(cone, waves);
+            }}};
     }
     return {};
 }

@@ -12,9 +12,9 @@ STACKSERVE_REGISTER_COMPONENT(UiImage);
 
 const std::vector<std::string_view>& UiSpriteNames() {
     static const std::vector<std::string_view> names = {
-        "Square",   "RoundedRect", "Circle",   "Ring",  "JoystickRing", "JoystickKnob",
-        "Arrow",    "Coin",        "Banknote", "Star",  "Lock",         "Speed",
-        "Capacity", "People",      "Profit",   "Close", "Plus",         "Check"};
+        "Square", "RoundedRect", "Circle", "Ring",  "JoystickRing", "JoystickKnob", "Arrow",
+        "Coin",   "Banknote",    "Star",   "Lock",  "Speed",        "Capacity",     "People",
+        "Profit", "Close",       "Plus",   "Check", "MusicNote",    "Speaker"};
     return names;
 }
 

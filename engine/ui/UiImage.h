@@ -33,8 +33,10 @@ enum class UiSprite {
     Close,
     Plus,
     Check,
+    MusicNote,
+    Speaker,
 };
-inline constexpr size_t UiSpriteCount = static_cast<size_t>(UiSprite::Check) + 1;
+inline constexpr size_t UiSpriteCount = static_cast<size_t>(UiSprite::Speaker) + 1;
 // Content names of the sprites, by enum value.
 const std::vector<std::string_view>& UiSpriteNames();
 

@@ -20,5 +20,7 @@ bool ShootAtWork(const std::string& out);
 bool ShootLoading(const std::string& out);
 // map.png: the restaurant map once the first restaurant is finished (MapShots.cpp).
 bool ShootMap(const std::string& out);
+// settings.png: the settings panel, music off and sound on (SettingsShots.cpp).
+bool ShootSettings(const std::string& out);
 
 }  // namespace screenshots
