@@ -28,7 +28,7 @@ bool FinishRestaurant(ShotSession& session, const std::string& file) {
     SceneObject* payPoint = session.Runtime().ActiveScene().FindByPath(PayPointPath);
     SceneObject* staffZone = session.Runtime().ActiveScene().FindByPath(StaffZonePath);
     if (manager == nullptr || player == nullptr || payPoint == nullptr || staffZone == nullptr) {
-        Complain(file + ": Restaurant01 lacks its manager, player, pay point or " +
+        Complain(file + ": the restaurant lacks its manager, player, pay point or " +
                  std::string(StaffZonePath) + "; not written");
         return false;
     }

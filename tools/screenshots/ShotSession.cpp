@@ -25,7 +25,8 @@ void Complain(const std::string& what) {
     std::fprintf(stderr, "screenshots: %s\n", what.c_str());
 }
 
-ShotSession::ShotSession(std::string name, uint64_t seed) : name(std::move(name)), seed(seed) {}
+ShotSession::ShotSession(std::string name, uint64_t seed, std::string scene)
+    : name(std::move(name)), seed(seed), scene(std::move(scene)) {}
 
 ShotSession::~ShotSession() {
     bot.reset();
@@ -66,8 +67,8 @@ bool ShotSession::Start() {
     Ui::SetScreenSize(Width, Height);
     Ui::SetWorldProjector(
         [](Vector3 world, Vector2& screen) { return ProjectToScreen(world, screen); });
-    if (!runtime->LoadSceneNow(content->BuildIndexOf("Restaurant01"))) {
-        Complain("cannot load Restaurant01 (see the log above)");
+    if (!runtime->LoadSceneNow(content->BuildIndexOf(scene))) {
+        Complain("cannot load " + scene + " (see the log above)");
         return false;
     }
     return true;

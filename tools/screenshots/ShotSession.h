@@ -23,7 +23,8 @@ public:
     static constexpr float FrameSeconds = 1.0f / 60.0f;  // the headless runs' frame time
 
     // `name` starts the name of the throwaway save folder made in the system's temporary folder.
-    ShotSession(std::string name, uint64_t seed);
+    // `scene` is the restaurant it opens.
+    ShotSession(std::string name, uint64_t seed, std::string scene = "Restaurant01");
     ~ShotSession();
     ShotSession(const ShotSession&) = delete;
     ShotSession& operator=(const ShotSession&) = delete;
@@ -68,6 +69,7 @@ private:
     std::string name;
     std::string dataFolder;  // empty until made
     uint64_t seed;
+    std::string scene;
     std::unique_ptr<engine::ContentLibrary> content;
     std::unique_ptr<engine::Runtime> runtime;
     // Declared after the runtime so it closes first, as the game's own window does.

@@ -23,4 +23,8 @@ bool ShootMap(const std::string& out);
 // settings.png: the settings panel, music off and sound on (SettingsShots.cpp).
 bool ShootSettings(const std::string& out);
 
+// restaurant02.png, restaurant03.png: the later restaurants finished and at work, from above
+// (RestaurantShots.cpp).
+bool ShootRestaurants(const std::string& out);
+
 }  // namespace screenshots

@@ -23,7 +23,7 @@ constexpr ShotSet Sets[] = {
     {"first-look", screenshots::ShootFirstLook}, {"service", screenshots::ShootService},
     {"finished", screenshots::ShootFinished},    {"at-work", screenshots::ShootAtWork},
     {"loading", screenshots::ShootLoading},      {"map", screenshots::ShootMap},
-    {"settings", screenshots::ShootSettings},
+    {"settings", screenshots::ShootSettings},    {"restaurants", screenshots::ShootRestaurants},
 };
 
 void PrintUsage() {
