@@ -110,6 +110,10 @@ struct Play {
         report.purchaseTimes = tally.PurchaseTimes();
         report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.Stuck());
         report.finishedAt = tally.FinishedAt();
+        for (const game::RunTally::Restaurant& restaurant : tally.Restaurants()) {
+            report.restaurants.push_back({restaurant.name, restaurant.enteredAt,
+                                          restaurant.finishedAt, restaurant.purchases});
+        }
         return report;
     }
 };
@@ -230,6 +234,15 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
     json += ",\"purchaseTimes\":[";
     for (size_t index = 0; index < play.purchaseTimes.size(); ++index) {
         json += (index > 0 ? "," : "") + FormatSeconds(play.purchaseTimes[index]);
+    }
+    json += "]";
+    json += ",\"restaurants\":[";
+    for (size_t index = 0; index < play.restaurants.size(); ++index) {
+        const RestaurantReport& restaurant = play.restaurants[index];
+        json += std::string(index > 0 ? "," : "") + "{\"name\":\"" + EscapeJson(restaurant.name) +
+                "\",\"enteredAt\":" + FormatSeconds(restaurant.enteredAt) + ",\"finishedAt\":" +
+                (restaurant.finishedAt ? FormatSeconds(*restaurant.finishedAt) : "null") +
+                ",\"purchases\":" + std::to_string(restaurant.purchases) + "}";
     }
     json += "]";
     json += ",\"stuck\":" + std::to_string(play.stuck);

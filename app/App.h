@@ -25,15 +25,24 @@ struct SaveReport {
     const char* finalSave = "none";  // the save on quitting: "ok", "failed", or "none" made
 };
 
+// One restaurant played in the run, for the report.
+struct RestaurantReport {
+    std::string name;                  // its record name, "Restaurant01"
+    double enteredAt = 0.0;            // game seconds of its first entry this run
+    std::optional<double> finishedAt;  // game seconds; 0: finished before the run began
+    int32_t purchases = 0;             // made in it all told, when last seen
+};
+
 // What the run played, for the report.
 struct PlayReport {
-    int64_t served = 0;                 // customers served
-    int64_t moneyEarned = 0;            // rises of the balance since the run began
-    int64_t moneyOnPiles = 0;           // money lying on piles, not yet collected
-    int64_t customers = 0;              // customers in the restaurant at the end
-    std::vector<double> purchaseTimes;  // game seconds of each purchase this run
-    int stuck = 0;                      // walks that made no progress for 60 game seconds
-    std::optional<double> finishedAt;   // game seconds; 0: finished before the run began
+    int64_t served = 0;                         // customers served
+    int64_t moneyEarned = 0;                    // rises of the balance since the run began
+    int64_t moneyOnPiles = 0;                   // money lying on piles, not yet collected
+    int64_t customers = 0;                      // customers in the restaurant at the end
+    std::vector<double> purchaseTimes;          // game seconds of each purchase this run
+    int stuck = 0;                              // walks that made no progress for 60 game seconds
+    std::optional<double> finishedAt;           // game seconds; 0: finished before the run began
+    std::vector<RestaurantReport> restaurants;  // in the order first entered
 };
 
 // The run's report as one line of JSON.

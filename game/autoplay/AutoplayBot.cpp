@@ -24,6 +24,7 @@
 #include "game/autoplay/ServeChore.h"
 #include "game/autoplay/ServeDriveThruChore.h"
 #include "game/autoplay/StaffChore.h"
+#include "game/autoplay/TravelChore.h"
 #include "game/autoplay/UpgradeChore.h"
 
 namespace game {
@@ -48,6 +49,7 @@ AutoplayBot::AutoplayBot() {
     chores.push_back({std::make_unique<PayChore>()});
     chores.push_back({std::make_unique<UpgradeChore>()});
     chores.push_back({std::make_unique<StaffChore>()});
+    chores.push_back({std::make_unique<TravelChore>()});
     chores.push_back({std::make_unique<CollectMoneyChore>()});
     chores.push_back({std::make_unique<ServeDriveThruChore>()});
     chores.push_back({std::make_unique<ServeChore>()});

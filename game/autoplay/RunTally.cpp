@@ -36,6 +36,7 @@ void RunTally::Observe(double gameSeconds) {
     if (data.IsUnlocked && !finishedAt) {
         finishedAt = gameSeconds;
     }
+    NoteRestaurant(*manager);
     WatchCustomers(gameSeconds);
     WatchEmployees(gameSeconds);
     WatchCars(gameSeconds);
@@ -53,6 +54,15 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
     enteredBefore = true;
     lastMoney = data.Money;
     lastPurchases = data.UnlockCount;
+    const auto known = std::find_if(restaurants.begin(), restaurants.end(),
+                                    [&manager](const Restaurant& restaurant) {
+                                        return restaurant.name == manager.restaurantID();
+                                    });
+    running = static_cast<size_t>(known - restaurants.begin());
+    if (known == restaurants.end()) {
+        restaurants.push_back({manager.restaurantID(), gameSeconds, std::nullopt, 0});
+    }
+    NoteRestaurant(manager);
     counters.clear();
     for (CounterTable* counter : engine::FindObjectsOfType<CounterTable>(true)) {
         counters.emplace_back(counter);
@@ -72,6 +82,14 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
     }
     carsAtWindows.clear();
     lastSeconds = gameSeconds;
+}
+
+void RunTally::NoteRestaurant(RestaurantManager& manager) {
+    Restaurant& restaurant = restaurants[running];
+    restaurant.purchases = manager.Data().UnlockCount;
+    if (finishedAt && !restaurant.finishedAt) {
+        restaurant.finishedAt = finishedAt;
+    }
 }
 
 void RunTally::WatchEmployees(double gameSeconds) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -33,6 +34,15 @@ public:
     // it was finished as the run began (the entry time for one entered later), empty while it
     // is not.
     std::optional<double> FinishedAt() const { return finishedAt; }
+    // Each restaurant played this run, in the order first entered; entering one again goes on
+    // with its entry.
+    struct Restaurant {
+        std::string name;                  // its record name
+        double enteredAt = 0.0;            // game seconds of its first entry
+        std::optional<double> finishedAt;  // game seconds, as FinishedAt; empty while not
+        int32_t purchases = 0;             // made in it all told, saved ones too, when last seen
+    };
+    const std::vector<Restaurant>& Restaurants() const { return restaurants; }
     // Customers whose whole order a counter handed over this run, each counted once.
     int64_t Served() const { return served; }
     // Customers alive in the restaurant now: queuing, walking to a seat, eating or leaving.
@@ -68,6 +78,8 @@ private:
     };
 
     void Enter(RestaurantManager& manager, double gameSeconds);
+    // Brings the running restaurant's entry up to date.
+    void NoteRestaurant(RestaurantManager& manager);
     void WatchCustomers(double gameSeconds);
     void WatchWalk(Watched& entry, double gameSeconds);
     void WatchEmployees(double gameSeconds);
@@ -80,6 +92,8 @@ private:
     int64_t moneyEarned = 0;
     std::vector<double> purchaseTimes;
     std::optional<double> finishedAt;
+    std::vector<Restaurant> restaurants;
+    size_t running = 0;  // the entry of the watched restaurant
 
     // Every customer joins a counter's line the frame it appears, so watching the lines finds
     // them all; one stays watched until it is gone.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -27,7 +27,9 @@
 #include "game/autoplay/RunTally.h"
 #include "game/autoplay/ServeChore.h"
 #include "game/carrying/ObjectStack.h"
+#include "game/core/RestaurantData.h"
 #include "game/core/RestaurantManager.h"
+#include "game/core/SaveSystem.h"
 #include "game/people/CarController.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/CounterTable.h"
@@ -191,13 +193,16 @@ TEST_F(AutoplayTest, AWalkThatMakesNoProgressForAMinuteCountsAsStuck) {
 }
 
 // Runs the game in this process with autoplay; returns the report line without its wall time.
+// `contentDir` empty: the shipped content.
 std::string AutoplayReport(uint64_t seed, const testing_support::TempDir& data,
-                           std::string& progress) {
+                           std::string& progress, const std::string& contentDir = "",
+                           double seconds = 130.0) {
     app::Options options;
     options.headless = true;
     options.autoplay = true;
-    options.seconds = 130.0;
+    options.seconds = seconds;
     options.seed = seed;
+    options.contentDir = contentDir;
     options.dataDir = data.Path();
     options.reportJson = true;
     std::ostringstream captured;
@@ -222,14 +227,65 @@ TEST(AutoplayRun, TheSameSeedGivesTheSameReportAndAProgressLineEachMinute) {
     const std::string second = AutoplayReport(7, secondData, secondProgress);
     EXPECT_EQ(first, second);
     EXPECT_EQ(firstProgress, secondProgress);
-    for (const char* field : {"\"served\":[1-9]", "\"moneyEarned\":[1-9]", "\"moneyOnPiles\":[0-9]",
-                              "\"customers\":[1-9]", "\"purchaseTimes\":\\[", "\"stuck\":0,",
-                              "\"finished\":", "\"finishedAt\":"}) {
+    for (const char* field :
+         {"\"served\":[1-9]", "\"moneyEarned\":[1-9]", "\"moneyOnPiles\":[0-9]",
+          "\"customers\":[1-9]", "\"purchaseTimes\":\\[", "\"stuck\":0,",
+          "\"finished\":", "\"finishedAt\":",
+          "\"restaurants\":\\[\\{\"name\":\"Restaurant01\",\"enteredAt\":1[0-9]\\.[0-9]{3},"
+          "\"finishedAt\":null,\"purchases\":[1-9][0-9]*\\}\\]"}) {
         EXPECT_TRUE(std::regex_search(first, std::regex(field))) << field << " in " << first;
     }
     EXPECT_NE(firstProgress.find("autoplay 1:00 money "), std::string::npos) << firstProgress;
     EXPECT_NE(firstProgress.find("autoplay 2:00 money "), std::string::npos) << firstProgress;
     EXPECT_EQ(firstProgress.find("autoplay 3:00"), std::string::npos) << firstProgress;
+}
+
+// The shipped content with a second restaurant, a copy of the first, in the build; the first
+// finished already in `data`.
+constexpr int ShippedPurchases = 31;  // of the first restaurant
+
+void ShippedContentWithASecondRestaurant(const testing_support::TempDir& content,
+                                         const testing_support::TempDir& data) {
+    namespace fs = std::filesystem;
+    fs::copy(STACKSERVE_CONTENT_DIR, content.Path(), fs::copy_options::recursive);
+    fs::copy_file(content.Path() + "/scenes/Restaurant01.json",
+                  content.Path() + "/scenes/Restaurant02.json");
+    std::string build = testing_support::ReadTextFile(content.Path() + "/build.json");
+    const std::string first = "\"Restaurant01\"";
+    build.insert(build.find(first) + first.size(), ", \"Restaurant02\"");
+    testing_support::WriteTextFile(content.Path() + "/build.json", build);
+    ASSERT_TRUE(engine::DataFolder::Initialize(data.Path()));
+    game::RestaurantData record("Restaurant01", 0);
+    record.UnlockCount = ShippedPurchases;
+    record.IsUnlocked = true;
+    ASSERT_TRUE(game::SaveSystem::SaveData(record, "Restaurant01"));
+    ASSERT_TRUE(game::SaveSystem::SaveData(1, "LastSceneIndex"));
+}
+
+TEST(AutoplayRun, FromAFinishedRestaurantItTravelsOnAndTheReportListsBothTheSameEachTime) {
+    std::string reports[2];
+    for (std::string& report : reports) {
+        testing_support::TempDir content;
+        testing_support::TempDir data;
+        ASSERT_NO_FATAL_FAILURE(ShippedContentWithASecondRestaurant(content, data));
+        std::string progress;
+        report = AutoplayReport(7, data, progress, content.Path(), 60.0);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    // The loading scene opens the first, finished before the run; the bot leaves it at once
+    // and buys in the second.
+    const std::regex restaurants(
+        "\"restaurants\":\\[\\{\"name\":\"Restaurant01\",\"enteredAt\":([0-9.]+),"
+        "\"finishedAt\":([0-9.]+),\"purchases\":([0-9]+)\\},\\{\"name\":\"Restaurant02\","
+        "\"enteredAt\":([0-9.]+),\"finishedAt\":null,\"purchases\":[1-9][0-9]*\\}\\]");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(reports[0], match, restaurants)) << reports[0];
+    EXPECT_EQ(match[2], "0.000") << "finished before the run began";
+    EXPECT_EQ(match[3], std::to_string(ShippedPurchases));
+    EXPECT_LT(std::stod(match[4]) - std::stod(match[1]), 5.0) << "left at once";
+    EXPECT_NE(reports[0].find("\"scene\":\"Restaurant02\""), std::string::npos);
+    EXPECT_NE(reports[0].find("\"finishedAt\":null"), std::string::npos)
+        << "finishedAt stays of the restaurant the player is in";
 }
 
 }  // namespace
