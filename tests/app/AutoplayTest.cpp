@@ -240,20 +240,14 @@ TEST(AutoplayRun, TheSameSeedGivesTheSameReportAndAProgressLineEachMinute) {
     EXPECT_EQ(firstProgress.find("autoplay 3:00"), std::string::npos) << firstProgress;
 }
 
-// The shipped content with a second restaurant, a copy of the first, in the build; the first
-// finished already in `data`.
+// The shipped content, whose build lists a second restaurant; the first finished already in
+// `data`.
 constexpr int ShippedPurchases = 31;  // of the first restaurant
 
 void ShippedContentWithASecondRestaurant(const testing_support::TempDir& content,
                                          const testing_support::TempDir& data) {
     namespace fs = std::filesystem;
     fs::copy(STACKSERVE_CONTENT_DIR, content.Path(), fs::copy_options::recursive);
-    fs::copy_file(content.Path() + "/scenes/Restaurant01.json",
-                  content.Path() + "/scenes/Restaurant02.json");
-    std::string build = testing_support::ReadTextFile(content.Path() + "/build.json");
-    const std::string first = "\"Restaurant01\"";
-    build.insert(build.find(first) + first.size(), ", \"Restaurant02\"");
-    testing_support::WriteTextFile(content.Path() + "/build.json", build);
     ASSERT_TRUE(engine::DataFolder::Initialize(data.Path()));
     game::RestaurantData record("Restaurant01", 0);
     record.UnlockCount = ShippedPurchases;

@@ -3,6 +3,7 @@
 // the real game binary. Money still lying on piles is not saved, by design.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -110,8 +111,19 @@ TEST(Restart, AutoplayThenPlainPlayStartsFromWhatTheFirstRunSaved) {
             ASSERT_TRUE(engine::DataFolder::Initialize(data.Path()));
             ASSERT_TRUE(game::SaveSystem::SaveData(*c.startFrom, "Restaurant01"));
         }
+        // The shipped build with Restaurant01 alone: a bot that finished it would travel on.
+        testing_support::TempDir content;
+        std::filesystem::copy(STACKSERVE_CONTENT_DIR, content.Path(),
+                              std::filesystem::copy_options::recursive);
+        testing_support::WriteTextFile(
+            content.Path() + "/build.json",
+            std::regex_replace(testing_support::ReadTextFile(content.Path() + "/build.json"),
+                               std::regex(R"("scenes": \[[^\]]*\])"),
+                               R"("scenes": ["Loading", "Restaurant01"])"));
         const std::string first =
-            RunAndReport("--autoplay --seconds " + std::to_string(c.autoplaySeconds), data.Path());
+            RunAndReport("--content " + content.Path() + " --autoplay --seconds " +
+                             std::to_string(c.autoplaySeconds),
+                         data.Path());
         const std::optional<RestaurantData> quit = SavedRecord(data.Path());
         ASSERT_TRUE(quit.has_value()) << "quitting saved nothing";
         EXPECT_TRUE(c.reached(*quit)) << "the first run stopped elsewhere: " << first;
