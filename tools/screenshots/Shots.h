@@ -20,5 +20,8 @@ bool ShootAtWork(const std::string& out);
 bool ShootLoading(const std::string& out);
 // map.png: the restaurant map once the first restaurant is finished (MapShots.cpp).
 bool ShootMap(const std::string& out);
+// restaurant03.png: the third restaurant in play, both counters and the drive-thru busy
+// (Restaurant03Shots.cpp).
+bool ShootRestaurant03(const std::string& out);
 
 }  // namespace screenshots

@@ -20,9 +20,10 @@ struct ShotSet {
 
 // In the order they run; a new set is one line here and its declaration in Shots.h.
 constexpr ShotSet Sets[] = {
-    {"first-look", screenshots::ShootFirstLook}, {"service", screenshots::ShootService},
-    {"finished", screenshots::ShootFinished},    {"at-work", screenshots::ShootAtWork},
-    {"loading", screenshots::ShootLoading},      {"map", screenshots::ShootMap},
+    {"first-look", screenshots::ShootFirstLook},      {"service", screenshots::ShootService},
+    {"finished", screenshots::ShootFinished},         {"at-work", screenshots::ShootAtWork},
+    {"loading", screenshots::ShootLoading},           {"map", screenshots::ShootMap},
+    {"restaurant03", screenshots::ShootRestaurant03},
 };
 
 void PrintUsage() {
