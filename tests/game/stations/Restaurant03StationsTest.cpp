@@ -1,0 +1,251 @@
+// The third restaurant as a player meets it: every purchase of its long list can be bought in
+// order and the last one finishes it; it is dearer than the first restaurant; its two counters
+// both draw a line; and its floor plan keeps the walks that matter clear of the lines and the
+// drive-thru's lane.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UiText.h"
+#include "game/carrying/TrashBin.h"
+#include "game/core/RestaurantManager.h"
+#include "game/player/PlayerController.h"
+#include "game/stations/CounterTable.h"
+#include "game/stations/DriveThruCounter.h"
+#include "game/stations/Seating.h"
+#include "game/stations/UnlockableBuyer.h"
+#include "game/stations/Waypoints.h"
+#include "game/stations/Workstation.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace game;
+
+namespace {
+
+// Both counters, the machines and the tables, as the scene names them.
+const std::vector<std::string> Counters = {"CounterArea/Counter", "CounterArea/Counter2"};
+const std::vector<std::string> Machines = {"Kitchen/BurgerMachine",  "Kitchen/BurgerMachine2",
+                                           "Kitchen/BurgerMachine3", "Kitchen/DonutFryer",
+                                           "Kitchen/DonutFryer2",    "Kitchen/PackingTable",
+                                           "DriveThru/DriveThru"};
+constexpr int Tables = 9;
+
+std::string TablePath(int table) {
+    return "Dining/Table" + std::to_string(table);
+}
+
+// True when segments ab and cd cross on the floor (x, z).
+bool CrossOnFloor(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 d) {
+    auto side = [](engine::Vector3 p, engine::Vector3 q, engine::Vector3 r) {
+        return (q.x - p.x) * (r.z - p.z) - (q.z - p.z) * (r.x - p.x);
+    };
+    const float d1 = side(c, d, a);
+    const float d2 = side(c, d, b);
+    const float d3 = side(a, b, c);
+    const float d4 = side(a, b, d);
+    return ((d1 > 0.0f && d2 < 0.0f) || (d1 < 0.0f && d2 > 0.0f)) &&
+           ((d3 > 0.0f && d4 < 0.0f) || (d3 < 0.0f && d4 > 0.0f));
+}
+
+class Restaurant03StationsTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant03"));
+        StepFrames(1);
+        player = PlayerController::instance();
+        ASSERT_NE(player, nullptr);
+        player->flag = true;  // the test places the player
+    }
+    std::string Text(const std::string& path) {
+        return Object(path).GetComponent<engine::UiText>()->Text();
+    }
+    void StandAt(engine::Vector3 where, int frames) {
+        player->GetTransform().SetPosition(where);
+        StepFrames(frames);
+    }
+    // Stands on the pay point until what is for sale is bought, then steps off it onto a
+    // free stretch of the dining room.
+    void BuyNext() {
+        const int before = RestaurantManager::Instance()->unlockCount();
+        StandAt(Object("CounterArea/PayPoint").GetTransform().Position(), 1);
+        for (int frame = 0; frame < 600 && RestaurantManager::Instance()->unlockCount() == before;
+             ++frame) {
+            StepFrames(1);
+        }
+        ASSERT_EQ(RestaurantManager::Instance()->unlockCount(), before + 1);
+        StandAt(engine::Vector3(5.5f, 0.0f, -1.0f), 1);
+    }
+    // Buys in list order until `station` is shown.
+    void BuyThrough(const std::string& station) {
+        RestaurantManager& manager = *RestaurantManager::Instance();
+        manager.AdjustMoney(50000);
+        while (!Object(station).ActiveSelf()) {
+            ASSERT_LT(manager.unlockCount(), static_cast<int>(manager.unlockables.size()))
+                << station << " is not on the list";
+            ASSERT_NO_FATAL_FAILURE(BuyNext());
+        }
+    }
+
+    PlayerController* player = nullptr;
+};
+
+TEST_F(Restaurant03StationsTest, EveryListedPurchaseCanBeBoughtInOrderAndTheLastFinishesIt) {
+    RestaurantManager& manager = *RestaurantManager::Instance();
+    manager.AdjustMoney(50000);
+    const std::vector<std::string> firstListings = {
+        "CounterArea/Counter",  "Kitchen/BurgerMachine", "Dining/Table1",
+        "Dining/Table2",        "Dining/Table3",         "Kitchen/DonutFryer",
+        "Kitchen/PackingTable", "DriveThru/DriveThru",   "CounterArea/StaffDesk"};
+    std::vector<std::string> metInOrder;
+    const int listed = static_cast<int>(manager.unlockables.size());
+    for (int purchase = 0; purchase < listed; ++purchase) {
+        SCOPED_TRACE(purchase);
+        const Unlockable* station = manager.unlockables[static_cast<size_t>(purchase)].Get();
+        ASSERT_NE(station, nullptr);
+        if (!station->Owner().ActiveSelf() && metInOrder.size() < firstListings.size()) {
+            metInOrder.push_back(station->Owner().Path());
+        }
+        ASSERT_NO_FATAL_FAILURE(BuyNext());
+    }
+    EXPECT_EQ(metInOrder, firstListings) << "the first restaurant's tutorial order";
+    EXPECT_TRUE(manager.Data().IsUnlocked);
+    EXPECT_FALSE(Object("CounterArea/PayPoint").ActiveSelf());
+    EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 100%");
+    std::vector<std::string> topStations = Counters;
+    topStations.insert(topStations.end(), Machines.begin(), Machines.end());
+    for (const std::string& path : topStations) {
+        EXPECT_EQ(Object(path).GetComponent<Unlockable>()->UnlockLevel(), 3) << path;
+    }
+    for (int table = 1; table <= Tables; ++table) {
+        EXPECT_EQ(Object(TablePath(table)).GetComponent<Seating>()->UnlockLevel(), 2)
+            << TablePath(table);
+    }
+    EXPECT_EQ(manager.TrashBin(), Object("Kitchen/TrashBin").GetComponent<game::TrashBin>());
+}
+
+// The third restaurant is the bigger business: a longer list, dearer purchases and dearer food.
+TEST_F(Restaurant03StationsTest, IsLongerAndDearerThanTheFirstRestaurant) {
+    struct Prices {
+        size_t purchases;
+        int32_t firstPurchase;
+        float growth;
+        int32_t counterItem;
+        int32_t driveThruPackage;
+    };
+    auto read = [&] {
+        const RestaurantManager& manager = *RestaurantManager::Instance();
+        return Prices{manager.unlockables.size(), manager.baseUnlockPrice,
+                      manager.unlockGrowthFactor,
+                      Object("CounterArea/Counter").GetComponent<CounterTable>()->basePrice,
+                      Object("DriveThru/DriveThru").GetComponent<DriveThruCounter>()->basePrice};
+    };
+    const Prices third = read();
+    ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
+    StepFrames(1);
+    const Prices first = read();
+    EXPECT_GT(third.purchases, first.purchases);
+    EXPECT_GT(third.firstPurchase, first.firstPurchase);
+    EXPECT_GE(third.growth, first.growth);
+    EXPECT_GT(third.counterItem, first.counterItem);
+    EXPECT_GT(third.driveThruPackage, first.driveThruPackage);
+}
+
+TEST_F(Restaurant03StationsTest, BothCountersDrawALineOnceBought) {
+    ASSERT_NO_FATAL_FAILURE(BuyThrough("CounterArea/Counter2"));
+    for (const std::string& path : Counters) {
+        const CounterTable& counter = *Object(path).GetComponent<CounterTable>();
+        EXPECT_TRUE(StepUntil([&] { return counter.QueueLength() >= 2; }, 60 * 120))
+            << path << " got no line through the entrance";
+    }
+}
+
+// Lines are 1.4 apart so others can pass; walks from the tables to the bin never cut through a
+// line, and every station's buying point and working spot can be walked to.
+TEST_F(Restaurant03StationsTest, FloorPlanKeepsWalksToTheBinClearOfTheLines) {
+    ASSERT_NO_FATAL_FAILURE(BuyThrough(TablePath(Tables)));
+    auto& navigation = runtime->GetService<engine::Navigation>();
+    std::vector<std::vector<engine::Vector3>> lines;
+    for (const std::string& path : Counters) {
+        const CounterTable& counter = *Object(path).GetComponent<CounterTable>();
+        lines.push_back(counter.queuePoints->GetPoints());
+        const std::vector<engine::Vector3>& line = lines.back();
+        ASSERT_GE(line.size(), static_cast<size_t>(CounterTable::MaxCustomers)) << path;
+        for (size_t spot = 0; spot + 1 < line.size(); ++spot) {
+            EXPECT_GE(engine::Vec3::Distance(line[spot], line[spot + 1]), 1.39f)
+                << path << " spot " << spot;
+        }
+    }
+    const engine::Vector3 bin =
+        RestaurantManager::Instance()->TrashBin()->GetTransform().Position();
+    for (int table = 1; table <= Tables; ++table) {
+        SCOPED_TRACE(TablePath(table));
+        const engine::Vector3 from =
+            Object(TablePath(table)).GetComponent<Seating>()->GetBuyingPoint();
+        std::vector<engine::Vector3> walk;
+        ASSERT_TRUE(navigation.FindPath(from, bin, walk));
+        walk.insert(walk.begin(), from);
+        for (size_t leg = 0; leg + 1 < walk.size(); ++leg) {
+            for (const std::vector<engine::Vector3>& line : lines) {
+                for (size_t spot = 0; spot + 1 < line.size(); ++spot) {
+                    EXPECT_FALSE(CrossOnFloor(walk[leg], walk[leg + 1], line[spot], line[spot + 1]))
+                        << "leg " << leg << " crosses a line at spot " << spot;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Restaurant03StationsTest, EveryStationCanBeReachedAndTheDriveThruLaneIsClear) {
+    ASSERT_NO_FATAL_FAILURE(BuyThrough("DriveThru/DriveThru"));
+    ASSERT_NO_FATAL_FAILURE(BuyThrough("Kitchen/DonutFryer2"));
+    auto& navigation = runtime->GetService<engine::Navigation>();
+    const engine::Vector3 start(1.0f, 0.0f, 2.5f);
+    std::vector<std::string> stations = Counters;
+    stations.insert(stations.end(), Machines.begin(), Machines.end());
+    stations.push_back("CounterArea/StaffDesk");
+    stations.push_back("Kitchen/TrashBin");
+    for (const std::string& path : stations) {
+        SCOPED_TRACE(path);
+        std::vector<engine::Vector3> goals;
+        if (const Unlockable* station = Object(path).GetComponent<Unlockable>()) {
+            goals.push_back(station->GetBuyingPoint());
+        } else {
+            goals.push_back(Object(path).GetTransform().Position());
+        }
+        if (const Workstation* work = Object(path).GetComponent<Workstation>()) {
+            goals.push_back(work->workingSpot->GetTransform().Position());
+        }
+        for (const engine::Vector3& goal : goals) {
+            std::vector<engine::Vector3> corners;
+            ASSERT_TRUE(navigation.FindPath(start, goal, corners));
+            ASSERT_FALSE(corners.empty());
+            const engine::Vector3 end = corners.back();
+            EXPECT_LT(engine::Vec3::Distance(engine::Vector3(end.x, 0.0f, end.z),
+                                             engine::Vector3(goal.x, 0.0f, goal.z)),
+                      1.2f)
+                << "the walk ends within reach of (" << goal.x << ", " << goal.z << ")";
+        }
+    }
+
+    const DriveThruCounter& driveThru =
+        *Object("DriveThru/DriveThru").GetComponent<DriveThruCounter>();
+    std::vector<engine::Vector3> route{driveThru.spawnPoint->GetTransform().Position()};
+    std::vector<engine::Vector3> lane = driveThru.queuePoints->GetPoints();
+    route.insert(route.end(), lane.rbegin(), lane.rend());
+    route.push_back(driveThru.despawnPoint->GetTransform().Position());
+    const engine::Vector3 carHeight(0.0f, 0.7f, 0.0f);
+    for (size_t leg = 0; leg + 1 < route.size(); ++leg) {
+        const engine::Vector3 from = route[leg] + carHeight;
+        const engine::Vector3 to = route[leg + 1] + carHeight;
+        engine::RaycastHit hit;
+        EXPECT_FALSE(
+            engine::Physics::Raycast(from, to - from, engine::Vec3::Distance(from, to), hit))
+            << "leg " << leg << " hits " << (hit.collider ? hit.collider->Owner().Name() : "");
+    }
+}
+
+}  // namespace
