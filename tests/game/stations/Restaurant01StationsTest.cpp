@@ -30,45 +30,20 @@
 #include "game/stations/UnlockableBuyer.h"
 #include "game/stations/Waypoints.h"
 #include "game/ui/UpgradeHandler.h"
+#include "tests/game/stations/ShippedRestaurantFixture.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace game;
 
 namespace {
 
-class Restaurant01StationsTest : public testing_support::EngineFixture {
+class Restaurant01StationsTest : public testing_support::ShippedRestaurantFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
-        StepFrames(1);
-        player = PlayerController::instance();
-        ASSERT_NE(player, nullptr);
-        player->flag = true;  // the test places the player
-    }
+    Restaurant01StationsTest()
+        : ShippedRestaurantFixture("Restaurant01", engine::Vector3(0, 0, -4)) {}
     UnlockableBuyer& Buyer() {
         return *Object("CounterArea/PayPoint").GetComponent<UnlockableBuyer>();
     }
-    std::string Text(const std::string& path) {
-        return Object(path).GetComponent<engine::UiText>()->Text();
-    }
-    void StandAt(engine::Vector3 where, int frames) {
-        player->GetTransform().SetPosition(where);
-        StepFrames(frames);
-    }
-    // Stands on the pay point until what is for sale is bought.
-    void BuyNext() {
-        const int before = RestaurantManager::Instance()->unlockCount();
-        StandAt(Object("CounterArea/PayPoint").GetTransform().Position(), 1);
-        for (int frame = 0; frame < 600 && RestaurantManager::Instance()->unlockCount() == before;
-             ++frame) {
-            StepFrames(1);
-        }
-        ASSERT_EQ(RestaurantManager::Instance()->unlockCount(), before + 1);
-        StandAt(engine::Vector3(0, 0, -4), 1);
-    }
-
-    PlayerController* player = nullptr;
 };
 
 TEST_F(Restaurant01StationsTest, CounterThenBurgerMachineMakeFoodAPlayerCanDeliver) {

@@ -19,6 +19,7 @@
 #include "game/stations/UnlockableBuyer.h"
 #include "game/stations/Waypoints.h"
 #include "game/stations/Workstation.h"
+#include "tests/game/stations/ShippedRestaurantFixture.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace game;
@@ -50,35 +51,10 @@ bool CrossOnFloor(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engin
            ((d3 > 0.0f && d4 < 0.0f) || (d3 < 0.0f && d4 > 0.0f));
 }
 
-class Restaurant03StationsTest : public testing_support::EngineFixture {
+class Restaurant03StationsTest : public testing_support::ShippedRestaurantFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant03"));
-        StepFrames(1);
-        player = PlayerController::instance();
-        ASSERT_NE(player, nullptr);
-        player->flag = true;  // the test places the player
-    }
-    std::string Text(const std::string& path) {
-        return Object(path).GetComponent<engine::UiText>()->Text();
-    }
-    void StandAt(engine::Vector3 where, int frames) {
-        player->GetTransform().SetPosition(where);
-        StepFrames(frames);
-    }
-    // Stands on the pay point until what is for sale is bought, then steps off it onto a
-    // free stretch of the dining room.
-    void BuyNext() {
-        const int before = RestaurantManager::Instance()->unlockCount();
-        StandAt(Object("CounterArea/PayPoint").GetTransform().Position(), 1);
-        for (int frame = 0; frame < 600 && RestaurantManager::Instance()->unlockCount() == before;
-             ++frame) {
-            StepFrames(1);
-        }
-        ASSERT_EQ(RestaurantManager::Instance()->unlockCount(), before + 1);
-        StandAt(engine::Vector3(5.5f, 0.0f, -1.0f), 1);
-    }
+    Restaurant03StationsTest()
+        : ShippedRestaurantFixture("Restaurant03", engine::Vector3(5.5f, 0.0f, -1.0f)) {}
     // Buys in list order until `station` is shown.
     void BuyThrough(const std::string& station) {
         RestaurantManager& manager = *RestaurantManager::Instance();
@@ -89,8 +65,6 @@ protected:
             ASSERT_NO_FATAL_FAILURE(BuyNext());
         }
     }
-
-    PlayerController* player = nullptr;
 };
 
 TEST_F(Restaurant03StationsTest, EveryListedPurchaseCanBeBoughtInOrderAndTheLastFinishesIt) {
