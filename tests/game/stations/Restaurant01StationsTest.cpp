@@ -282,22 +282,7 @@ TEST_F(Restaurant01StaffTest, PlayerCanReachTheDriveThruAndNothingStandsInItsLan
             << "the walk ends within reach of its zone";
     }
 
-    // Cars drive spawn, lane from its far end to the window, exit; at car height nothing solid
-    // may be in the way.
-    std::vector<engine::Vector3> route{driveThru.spawnPoint->GetTransform().Position()};
-    std::vector<engine::Vector3> lane = driveThru.queuePoints->GetPoints();
-    ASSERT_GE(lane.size(), 10u);
-    route.insert(route.end(), lane.rbegin(), lane.rend());
-    route.push_back(driveThru.despawnPoint->GetTransform().Position());
-    const engine::Vector3 carHeight(0.0f, 0.7f, 0.0f);
-    for (size_t leg = 0; leg + 1 < route.size(); ++leg) {
-        const engine::Vector3 from = route[leg] + carHeight;
-        const engine::Vector3 to = route[leg + 1] + carHeight;
-        engine::RaycastHit hit;
-        EXPECT_FALSE(
-            engine::Physics::Raycast(from, to - from, engine::Vec3::Distance(from, to), hit))
-            << "leg " << leg << " hits " << (hit.collider ? hit.collider->Owner().Name() : "");
-    }
+    ExpectClearCarRoute(driveThru);
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/UiText.h"
 #include "game/core/RestaurantManager.h"
 #include "game/player/PlayerController.h"
+#include "game/stations/DriveThruCounter.h"
+#include "game/stations/Waypoints.h"
 #include "tests/support/EngineFixture.h"
 
 namespace testing_support {
@@ -45,6 +49,25 @@ protected:
         }
         ASSERT_EQ(manager.unlockCount(), before + 1);
         StandAt(offPayPoint, 1);
+    }
+
+    // Cars drive spawn, lane from its far end to the window, exit: at car height nothing solid
+    // may be in the way.
+    static void ExpectClearCarRoute(const game::DriveThruCounter& driveThru) {
+        std::vector<engine::Vector3> route{driveThru.spawnPoint->GetTransform().Position()};
+        const std::vector<engine::Vector3> lane = driveThru.queuePoints->GetPoints();
+        ASSERT_GE(lane.size(), 10u);
+        route.insert(route.end(), lane.rbegin(), lane.rend());
+        route.push_back(driveThru.despawnPoint->GetTransform().Position());
+        const engine::Vector3 carHeight(0.0f, 0.7f, 0.0f);
+        for (size_t leg = 0; leg + 1 < route.size(); ++leg) {
+            const engine::Vector3 from = route[leg] + carHeight;
+            const engine::Vector3 to = route[leg + 1] + carHeight;
+            engine::RaycastHit hit;
+            EXPECT_FALSE(
+                engine::Physics::Raycast(from, to - from, engine::Vec3::Distance(from, to), hit))
+                << "leg " << leg << " hits " << (hit.collider ? hit.collider->Owner().Name() : "");
+        }
     }
 
     game::PlayerController* player = nullptr;
