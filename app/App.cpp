@@ -217,7 +217,7 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
         const game::RestaurantData& data = manager->Data();
         json += ",\"money\":" + std::to_string(data.Money);
         json += ",\"purchases\":" + std::to_string(data.UnlockCount);
-        json += ",\"finished\":" + std::string(data.IsUnlocked ? "true" : "false");
+        json += ",\"finished\":" + std::string(manager->AllBought() ? "true" : "false");
         json += ",\"upgrades\":{\"EmployeeSpeed\":" + std::to_string(data.EmployeeSpeed) +
                 ",\"EmployeeCapacity\":" + std::to_string(data.EmployeeCapacity) +
                 ",\"EmployeeAmount\":" + std::to_string(data.EmployeeAmount) +

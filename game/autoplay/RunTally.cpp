@@ -33,7 +33,7 @@ void RunTally::Observe(double gameSeconds) {
         purchaseTimes.push_back(gameSeconds);
     }
     lastPurchases = data.UnlockCount;
-    if (data.IsUnlocked && !finishedAt) {
+    if (manager->AllBought() && !finishedAt) {
         finishedAt = gameSeconds;
     }
     NoteRestaurant(*manager);
@@ -47,7 +47,7 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
     // counts as finished on entry.
     const RestaurantData& data = manager.Data();
     finishedAt.reset();
-    if (data.IsUnlocked) {
+    if (manager.AllBought()) {
         finishedAt = enteredBefore ? gameSeconds : 0.0;
     }
     watched = &manager;

@@ -44,7 +44,7 @@ PanelButton* TravelChore::FindMapButton(const Map& map, bool opens) {
 
 bool TravelChore::IsFinished(int number, RestaurantManager& manager) {
     if (number == engine::Runtime::Current().ActiveScene().BuildIndex()) {
-        return manager.Data().IsUnlocked;
+        return manager.AllBought();
     }
     const std::optional<RestaurantData> record =
         SaveSystem::LoadData<RestaurantData>(Map::RestaurantName(number));
@@ -61,7 +61,7 @@ int TravelChore::Destination(const Map& map, RestaurantManager& manager) {
 }
 
 float TravelChore::Worth(const ChoreContext& context) const {
-    if (context.now < retryAt || !context.manager.Data().IsUnlocked) {
+    if (context.now < retryAt || !context.manager.AllBought()) {
         return 0.0f;
     }
     if (seenFinished.Get() != &context.manager) {

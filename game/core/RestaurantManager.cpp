@@ -123,6 +123,11 @@ void RestaurantManager::Awake() {
     data = SaveSystem::LoadData<RestaurantData>(restaurantId);
     if (!data) {
         data.emplace(restaurantId, startingMoney);  // a first visit; saved at the next save point
+    } else if (data->RestaurantID != restaurantId) {
+        // The file's name says whose record it is (a file copied over another's, say).
+        engine::Log::Warning("The save of " + restaurantId + " names the restaurant \"" +
+                             data->RestaurantID + "\"; it is kept as " + restaurantId + "'s.");
+        data->RestaurantID = restaurantId;
     }
     AdjustMoney(0);
     for (int32_t hired = 0; hired < data->EmployeeAmount; ++hired) {
@@ -144,6 +149,10 @@ void RestaurantManager::Start() {
                              " purchases but the scene lists only " + std::to_string(listed) +
                              "; counting " + std::to_string(listed) + ".");
         data->UnlockCount = listed;
+    } else if (data->IsUnlocked && data->UnlockCount < listed) {
+        engine::Log::Info(restaurantId + " was finished with " + std::to_string(data->UnlockCount) +
+                          " purchases and now lists " + std::to_string(listed) +
+                          "; the new ones are for sale.");
     }
     RegisterPilesAndStacks();  // before the replays, which may show stations and their piles
     for (int32_t index = 0; index < data->UnlockCount; ++index) {
@@ -300,6 +309,11 @@ void RestaurantManager::PaidAmount(int32_t value) {
 
 void RestaurantManager::unlockCount(int32_t value) {
     data->UnlockCount = value;
+}
+
+bool RestaurantManager::AllBought() const {
+    return data && !unlockables.empty() &&
+           static_cast<size_t>(data->UnlockCount) >= unlockables.size();
 }
 
 // ---- Upgrades -------------------------------------------------------------------------------

@@ -74,6 +74,10 @@ public:
     void PaidAmount(int32_t value);
     int32_t unlockCount() const { return data ? data->UnlockCount : 0; }
     void unlockCount(int32_t value);
+    // Every purchase the scene lists is made. A record saved as finished stays finished (the
+    // next restaurant stays open) even when a content update lists more purchases since, but
+    // then this is false until the new ones are bought too.
+    bool AllBought() const;
 
     // The two order bubbles; nullptr when the scene has none.
     OrderInfo* FoodOrderInfo() const { return foodOrderInfo.Get(); }

@@ -61,7 +61,7 @@ TEST_F(RunTallyTest, CountsRisesOfTheBalancePurchasesAndTheFinishOnce) {
     EXPECT_DOUBLE_EQ(tally.PurchaseTimes()[0], engine::Time::Now());
     EXPECT_FALSE(tally.FinishedAt().has_value());
 
-    manager->Data().IsUnlocked = true;
+    manager->Data().UnlockCount = static_cast<int32_t>(manager->unlockables.size());
     Frame();
     const double finished = engine::Time::Now();
     Frame();
@@ -142,7 +142,7 @@ TEST_F(RunTallyTest, MoneyOnPilesCountsShownNotesAndHiddenMoneyOfEveryPile) {
 
 TEST_F(RunTallyTest, ARestaurantFinishedBeforeTheRunIsFinishedAtZero) {
     game::RunTally fresh;
-    manager->Data().IsUnlocked = true;
+    manager->Data().UnlockCount = static_cast<int32_t>(manager->unlockables.size());
     fresh.Observe(engine::Time::Now());
     Frame();
     fresh.Observe(engine::Time::Now());

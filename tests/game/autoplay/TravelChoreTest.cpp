@@ -64,11 +64,15 @@ protected:
             WriteContent("scenes/" + Map::RestaurantName(number) + ".json", RestaurantScene);
         }
     }
-    // Saves a record per restaurant, finished or not as listed.
-    static void SaveRecords(const std::vector<bool>& finished) {
-        for (size_t index = 0; index < finished.size(); ++index) {
+    // How far a record says its restaurant got. Each scene here lists one purchase.
+    enum class Record { Playing, Finished, FinishedBeforeAnUpdate };
+    // Saves a record per restaurant, 1, 2 ... as listed.
+    static void SaveRecords(const std::vector<Record>& records) {
+        for (size_t index = 0; index < records.size(); ++index) {
             game::RestaurantData record(Map::RestaurantName(static_cast<int>(index) + 1), 1000);
-            record.IsUnlocked = finished[index];
+            record.IsUnlocked = records[index] != Record::Playing;
+            // A finished record whose scene has listed a new purchase since.
+            record.UnlockCount = records[index] == Record::Finished ? 1 : 0;
             ASSERT_TRUE(game::SaveSystem::SaveData(record, record.RestaurantID));
         }
     }
@@ -89,7 +93,7 @@ protected:
 TEST_F(TravelChoreTest, InAFinishedRestaurantItTravelsToTheFirstOpenOneNotFinishedAndPlaysOn) {
     UseContent({"Loading", "Restaurant01", "Restaurant02", "Restaurant03"});
     // The second is finished already: the map opens the third, which is the one to go to.
-    ASSERT_NO_FATAL_FAILURE(SaveRecords({true, true}));
+    ASSERT_NO_FATAL_FAILURE(SaveRecords({Record::Finished, Record::Finished}));
     ASSERT_TRUE(runtime->LoadSceneNow(1));
     StepFrames(1);
     const game::RestaurantManager* left = game::RestaurantManager::Instance();
@@ -127,19 +131,23 @@ TEST_F(TravelChoreTest, InAFinishedRestaurantItTravelsToTheFirstOpenOneNotFinish
 TEST_F(TravelChoreTest, ItStaysWhereItIsWhenThereIsNowhereToGoYet) {
     struct Case {
         const char* what;
-        std::vector<bool> finished;  // records of restaurants 1, 2 ...
+        std::vector<Record> records;  // of restaurants 1, 2 ...
         std::vector<std::string> build;
     };
+    const std::vector<std::string> twoRestaurants{"Loading", "Restaurant01", "Restaurant02"};
     const std::vector<Case> cases{
-        {"the restaurant is not finished", {false}, {"Loading", "Restaurant01", "Restaurant02"}},
-        {"the build has no next restaurant", {true}, {"Loading", "Restaurant01"}},
+        {"the restaurant is not finished", {Record::Playing}, twoRestaurants},
+        {"the build has no next restaurant", {Record::Finished}, {"Loading", "Restaurant01"}},
         {"every other restaurant is finished",
-         {true, true},
-         {"Loading", "Restaurant01", "Restaurant02"}},
+         {Record::Finished, Record::Finished},
+         twoRestaurants},
+        {"finished, but with a purchase added since",
+         {Record::FinishedBeforeAnUpdate},
+         twoRestaurants},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(SaveRecords(c.finished));
+        ASSERT_NO_FATAL_FAILURE(SaveRecords(c.records));
         UseContent(c.build);
         ASSERT_TRUE(runtime->LoadSceneNow(1));
         engine::LogCapture log;

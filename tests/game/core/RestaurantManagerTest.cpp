@@ -12,6 +12,7 @@
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
 #include "game/stations/Unlockable.h"
+#include "game/ui/Map.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace game;
@@ -246,6 +247,45 @@ TEST_F(RestaurantManagerTest, FinishedRestaurantReplaysEveryPurchaseWithoutAnima
     EXPECT_TRUE(Manager().Data().IsUnlocked);
     EXPECT_FALSE(Buyer().ActiveSelf());
     EXPECT_EQ(Progress(), std::vector<float>{1.0f});
+}
+
+TEST_F(RestaurantManagerTest, RecordNamingAnotherRestaurantLoadsAsThisOnes) {
+    RestaurantData record("Restaurant02", 42);
+    record.UnlockCount = 1;
+    SaveRecord(record);  // in Restaurant01's file
+    LogCapture log;
+    LoadRestaurant();
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning,
+                                  "The save of Restaurant01 names the restaurant \"Restaurant02\""),
+              1);
+    EXPECT_EQ(Manager().GetMoney(), 42);
+    EXPECT_EQ(Station(0).unlocks, std::vector<bool>{false});
+    EXPECT_EQ(Buyer().GetTransform().Position(), engine::Vector3(2, 0, 0));
+    Manager().SaveRecord();
+    EXPECT_EQ(SaveSystem::LoadData<RestaurantData>("Restaurant01")->RestaurantID, "Restaurant01");
+}
+
+TEST_F(RestaurantManagerTest, FinishedRecordOfALongerListNowOffersTheNewPurchases) {
+    // Finished with two purchases; a content update has added a third since.
+    RestaurantData record("Restaurant01", 500);
+    record.UnlockCount = 2;
+    record.IsUnlocked = true;
+    SaveRecord(record);
+    LogCapture log;
+    LoadRestaurant();
+    EXPECT_EQ(log.CountContaining(LogLevel::Info, "now lists 3; the new ones are for sale"), 1);
+    EXPECT_EQ(Station(0).unlocks, std::vector<bool>{false});
+    EXPECT_EQ(Station(1).unlocks, std::vector<bool>{false});
+    EXPECT_TRUE(Station(2).unlocks.empty());
+    EXPECT_TRUE(Buyer().ActiveSelf());
+    EXPECT_EQ(Buyer().GetTransform().Position(), engine::Vector3(3, 0, 0));
+    EXPECT_FALSE(Manager().AllBought());
+    EXPECT_TRUE(Manager().Data().IsUnlocked) << "the next restaurant stays open";
+    EXPECT_TRUE(Map::IsUnlocked(2));
+
+    Manager().BuyUnlockable();
+    EXPECT_TRUE(Manager().AllBought());
+    EXPECT_FALSE(Buyer().ActiveSelf());
 }
 
 TEST_F(RestaurantManagerTest, EmptyPurchaseListWarnsAndReportsNoProgress) {

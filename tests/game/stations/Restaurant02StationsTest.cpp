@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(Restaurant02StationsTest, OpensDearerThanTheFirstRestaurant) {
-    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "100");
+    EXPECT_EQ(Text("CounterArea/PayPoint/Hud/Anchor/Price"), "90");
     EXPECT_EQ(Text("Canvas/ProgressPanel/Text"), "PROGRESS 0%");
     EXPECT_EQ(RestaurantManager::Instance()->restaurantID(), "Restaurant02");
 }

@@ -1,7 +1,7 @@
 // The third restaurant as a player meets it: every purchase of its long list can be bought in
-// order and the last one finishes it; it is dearer than the first restaurant; its two counters
-// both draw a line; and its floor plan keeps the walks that matter clear of the lines and the
-// drive-thru's lane.
+// order and the last one finishes it; each restaurant is dearer than the one before; its two
+// counters both draw a line; and its floor plan keeps the walks that matter clear of the lines and
+// the drive-thru's lane.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,31 +101,43 @@ TEST_F(Restaurant03StationsTest, EveryListedPurchaseCanBeBoughtInOrderAndTheLast
     EXPECT_EQ(manager.TrashBin(), Object("Kitchen/TrashBin").GetComponent<game::TrashBin>());
 }
 
-// The third restaurant is the bigger business: a longer list, dearer purchases and dearer food.
-TEST_F(Restaurant03StationsTest, IsLongerAndDearerThanTheFirstRestaurant) {
+// Each restaurant is the bigger business after the one before: a longer list, every purchase
+// dearer than the same purchase there, and dearer food.
+TEST_F(Restaurant03StationsTest, EachRestaurantIsLongerAndDearerThanTheOneBefore) {
     struct Prices {
-        size_t purchases;
-        int32_t firstPurchase;
-        float growth;
+        std::vector<int32_t> purchases;
         int32_t counterItem;
         int32_t driveThruPackage;
     };
     auto read = [&] {
-        const RestaurantManager& manager = *RestaurantManager::Instance();
-        return Prices{manager.unlockables.size(), manager.baseUnlockPrice,
-                      manager.unlockGrowthFactor,
+        RestaurantManager& manager = *RestaurantManager::Instance();
+        Prices prices{{},
                       Object("CounterArea/Counter").GetComponent<CounterTable>()->basePrice,
                       Object("DriveThru/DriveThru").GetComponent<DriveThruCounter>()->basePrice};
+        for (int32_t bought = 0; bought < static_cast<int32_t>(manager.unlockables.size());
+             ++bought) {
+            manager.unlockCount(bought);
+            prices.purchases.push_back(manager.UnlockPrice());
+        }
+        return prices;
     };
-    const Prices third = read();
-    ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
-    StepFrames(1);
-    const Prices first = read();
-    EXPECT_GT(third.purchases, first.purchases);
-    EXPECT_GT(third.firstPurchase, first.firstPurchase);
-    EXPECT_GE(third.growth, first.growth);
-    EXPECT_GT(third.counterItem, first.counterItem);
-    EXPECT_GT(third.driveThruPackage, first.driveThruPackage);
+    std::vector<Prices> restaurants;
+    for (const char* scene : {"Restaurant01", "Restaurant02", "Restaurant03"}) {
+        ASSERT_NO_FATAL_FAILURE(LoadShippedScene(scene));
+        StepFrames(1);
+        restaurants.push_back(read());
+    }
+    for (size_t later = 1; later < restaurants.size(); ++later) {
+        SCOPED_TRACE("Restaurant0" + std::to_string(later + 1));
+        const Prices& before = restaurants[later - 1];
+        const Prices& now = restaurants[later];
+        EXPECT_GT(now.purchases.size(), before.purchases.size());
+        for (size_t purchase = 0; purchase < before.purchases.size(); ++purchase) {
+            EXPECT_GT(now.purchases[purchase], before.purchases[purchase]) << purchase;
+        }
+        EXPECT_GT(now.counterItem, before.counterItem);
+        EXPECT_GT(now.driveThruPackage, before.driveThruPackage);
+    }
 }
 
 TEST_F(Restaurant03StationsTest, BothCountersDrawALineOnceBought) {

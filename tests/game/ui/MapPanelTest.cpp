@@ -1,15 +1,16 @@
-// Restaurant01's map as shipped: its button sits clear of the balance, the progress bar and
-// the upgrade button, opens the map over a blocker that keeps touches from the joystick, and
-// on a first start only the running restaurant is open.
+// The map as shipped: its button sits clear of the balance, the progress bar and the upgrade
+// button, opens the map over a blocker that keeps touches from the joystick, on a first start
+// only the running restaurant is open, and finishing each restaurant opens the next.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
 #include "game/core/RestaurantData.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
@@ -20,24 +21,6 @@
 namespace {
 
 constexpr const char* PanelPath = "Canvas/MapPanel";
-
-// The shipped build with Restaurant02 named after it, until the build lists it.
-class BuildWithSecondRestaurant final : public engine::SceneSource {
-public:
-    explicit BuildWithSecondRestaurant(engine::SceneSource& shipped) : shipped(shipped) {}
-    int SceneCount() const override { return std::max(shipped.SceneCount(), 3); }
-    std::string SceneName(int buildIndex) const override {
-        return buildIndex < shipped.SceneCount() ? shipped.SceneName(buildIndex)
-               : buildIndex == 2                 ? game::Map::RestaurantName(2)
-                                                 : "";
-    }
-    bool BuildScene(int buildIndex, engine::Scene& scene) override {
-        return buildIndex < shipped.SceneCount() && shipped.BuildScene(buildIndex, scene);
-    }
-
-private:
-    engine::SceneSource& shipped;
-};
 
 class MapPanelTest : public testing_support::EngineFixture {
 protected:
@@ -111,33 +94,48 @@ TEST_F(MapPanelTest, FirstStartShowsTheRunningRestaurantOpenAndBlocksTouchesBehi
     EXPECT_GT(DragDistance(belowWindow), 0.5f);
 }
 
-TEST_F(MapPanelTest, BuyingTheLastPurchaseOpensTheNextRestaurantNextTimeTheMapOpens) {
-    // One purchase short of finished.
-    const auto purchases =
-        static_cast<int32_t>(game::RestaurantManager::Instance()->unlockables.size());
-    game::RestaurantData record("Restaurant01", 1000);
-    record.UnlockCount = purchases - 1;
-    ASSERT_TRUE(game::SaveSystem::SaveData(record, "Restaurant01"));
-    ASSERT_TRUE(runtime->LoadSceneNow(1));
-    BuildWithSecondRestaurant build(*shipped);
-    runtime->SetSceneSource(&build);
-    StepFrames(5);
+TEST_F(MapPanelTest, FinishingEachShippedRestaurantOpensTheNextOnTheMap) {
+    // Restaurant N one purchase short of finished, the ones before it finished: the map
+    // shows 1..N open, and after the last purchase 1..N+1.
+    for (int number = 1; number <= 3; ++number) {
+        SCOPED_TRACE(game::Map::RestaurantName(number));
+        ASSERT_TRUE(runtime->LoadSceneNow(number));
+        StepFrames(1);
+        const auto purchases =
+            static_cast<int32_t>(game::RestaurantManager::Instance()->unlockables.size());
+        game::RestaurantData record(game::Map::RestaurantName(number), 100000);
+        record.UnlockCount = purchases - 1;
+        ASSERT_TRUE(game::SaveSystem::SaveData(record, record.RestaurantID));
+        ASSERT_TRUE(runtime->LoadSceneNow(number));
+        StepFrames(5);
 
-    auto secondOpen = [&] {
-        return Object(ButtonPath(2)).GetComponent<engine::UiButton>()->Interactable();
-    };
-    Tap("Canvas/MapButton");
-    EXPECT_FALSE(secondOpen());
-    Tap(std::string(PanelPath) + "/Window/CloseButton");
-
-    game::RestaurantManager::Instance()->BuyUnlockable();
-    StepFrames(5);
-    Tap("Canvas/MapButton");
-    EXPECT_TRUE(secondOpen());
-    EXPECT_EQ(Object(ButtonPath(2)).GetComponent<engine::UiImage>()->Sprite(),
-              engine::UiSprite::Star);
-    EXPECT_FALSE(Object(ButtonPath(3)).GetComponent<engine::UiButton>()->Interactable());
-    runtime->SetSceneSource(shipped.get());
+        auto openButtons = [&] {
+            Tap("Canvas/MapButton");
+            std::vector<bool> open;
+            for (int button = 1; button <= 3; ++button) {
+                engine::SceneObject& object = Object(ButtonPath(button));
+                open.push_back(object.GetComponent<engine::UiButton>()->Interactable());
+                EXPECT_EQ(object.GetComponent<engine::UiImage>()->Sprite(),
+                          open.back() ? engine::UiSprite::Star : engine::UiSprite::Lock)
+                    << button;
+            }
+            Tap(std::string(PanelPath) + "/Window/CloseButton");
+            return open;
+        };
+        auto openUpTo = [](int last) {
+            std::vector<bool> open;
+            for (int button = 1; button <= 3; ++button) {
+                open.push_back(button <= last);
+            }
+            return open;
+        };
+        EXPECT_EQ(openButtons(), openUpTo(number));
+        game::RestaurantManager::Instance()->BuyUnlockable();
+        StepFrames(5);
+        EXPECT_EQ(openButtons(), openUpTo(number + 1));
+        EXPECT_EQ(Object("Canvas/ProgressPanel/Text").GetComponent<engine::UiText>()->Text(),
+                  "PROGRESS 100%");
+    }
 }
 
 }  // namespace
