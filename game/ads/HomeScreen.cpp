@@ -1,0 +1,26 @@
+#include "game/ads/HomeScreen.h"
+
+#include "engine/content/ComponentRegistry.h"
+
+namespace game {
+
+STACKSERVE_REGISTER_COMPONENT(HomeScreen);
+
+void HomeScreen::Start() {
+    Instance = this;
+}
+
+void HomeScreen::OnDestroy() {
+    if (Instance == this) {
+        Instance = nullptr;
+    }
+}
+
+void HomeScreen::ShowInterstitial() {}
+void HomeScreen::ShowRewardedAd() {}
+void HomeScreen::InitializeInterstitialAds() {}
+void HomeScreen::InitializeRewardedAds() {}
+void HomeScreen::LoadInterstitial() {}
+void HomeScreen::LoadRewardedAd() {}
+
+}  // namespace game

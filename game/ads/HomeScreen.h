@@ -1,0 +1,39 @@
+// The mediation ad service: keeps one timed interstitial and one rewarded advert loaded,
+// reloads them after each use, retries failed loads with a back-off, and grants the pending
+// reward type when a rewarded advert reports its reward. It lives on the loading scene's
+// persistent object.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Behaviour.h"
+
+namespace game {
+
+class HomeScreen : public engine::Behaviour {
+public:
+    static inline HomeScreen* Instance = nullptr;  // set on start
+
+    // Called by the pacing when the interstitial countdown runs out.
+    void ShowInterstitial();
+    // Called right after the pending reward type is set on the primary service.
+    void ShowRewardedAd();
+    void InitializeInterstitialAds();
+
+    int32_t InterstitialRetryAttempt() const { return interstitialRetryAttempt; }
+    int32_t RewardedRetryAttempt() const { return rewardedRetryAttempt; }
+
+    // Hooks
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void InitializeRewardedAds();
+    void LoadInterstitial();
+    void LoadRewardedAd();
+
+    int32_t interstitialRetryAttempt = 0;  // failures in a row since the last good load
+    int32_t rewardedRetryAttempt = 0;
+};
+
+}  // namespace game
