@@ -55,6 +55,33 @@ public:
     engine::Ref<OrderInfo> packageOrderInfo;  // bubble over the car at the drive-thru window
     engine::Ref<ScreenFader> screenFader;     // uncovers the scene on start, covers it on leaving
 
+    // Designer fields of the advert pacing and rewards: the pop-ups and the reward box
+    engine::ObjectRef loadingnumber;       // pre-interstitial countdown, the last 5 s
+    engine::ObjectRef loadingPopup;        // the primary service's rewarded loading pop-up
+    engine::ObjectRef loadingPopupreward;  // reward offer: Showreward / RewardPopupClose
+    engine::ObjectRef rewardLoadingBox;    // reward box offer: ShowrewardBox / RewardPopupCloseBox
+    engine::ObjectRef Loadingbeforreward;  // pre-offer pop-up, the last 2 s
+    engine::ObjectRef canvaschar;          // the character-selection screen
+    engine::ObjectRef cnavasmain;          // the main in-game screen
+    engine::ObjectRef coinObject;          // the one coin of the money-reward flight
+    engine::ObjectRef startPos;            // where the coin goes back after each flight
+    engine::ObjectRef endtPos;             // where each coin flight heads
+    float lerpDuration = 3.0f;             // seconds: one coin flight
+    engine::ObjectRef Rewardbox;           // the reward box in the restaurant
+
+    // Advert pacing and rewards; the frame tick runs the countdowns (RestaurantManager_ads.cpp)
+    void Showreward();           // watch the reward offer
+    void ShowrewardInbetween();  // a reward button elsewhere
+    void ShowrewardBox();        // watch the reward box offer
+    void RewardPopupClose();     // decline the reward offer
+    void RewardPopupCloseBox();  // decline the reward box offer
+    void ShowLoadingPopupReward();
+    void ResetTimer();         // the interstitial countdown back to 60 s
+    void charbuttion();        // opens the character screen, holding two countdowns
+    void backtomain();         // closes it, releasing them
+    void Coins100();           // +100 with the coin flight, saved
+    void Coins100Inbetween();  // +100, saved
+
     // Events
     engine::Event<> OnUpgrade;      // after an upgrade purchase
     engine::Event<float> OnUnlock;  // purchase progress [0, 1]
