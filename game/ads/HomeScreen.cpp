@@ -16,8 +16,13 @@ void HomeScreen::OnDestroy() {
     }
 }
 
-void HomeScreen::ShowInterstitial() {}
-void HomeScreen::ShowRewardedAd() {}
+bool HomeScreen::ShowInterstitial() {
+    return false;
+}
+
+bool HomeScreen::ShowRewardedAd() {
+    return false;
+}
 void HomeScreen::InitializeInterstitialAds() {}
 void HomeScreen::InitializeRewardedAds() {}
 void HomeScreen::LoadInterstitial() {}

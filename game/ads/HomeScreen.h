@@ -14,10 +14,11 @@ class HomeScreen : public engine::Behaviour {
 public:
     static inline HomeScreen* Instance = nullptr;  // set on start
 
-    // Called by the pacing when the interstitial countdown runs out.
-    void ShowInterstitial();
-    // Called right after the pending reward type is set on the primary service.
-    void ShowRewardedAd();
+    // Called by the pacing when the interstitial countdown runs out. True when a ready
+    // advert was asked to show (it may still fail to display: its failure event says so).
+    bool ShowInterstitial();
+    // Called right after the pending reward type is set on the primary service; true as above.
+    bool ShowRewardedAd();
     void InitializeInterstitialAds();
 
     int32_t InterstitialRetryAttempt() const { return interstitialRetryAttempt; }
