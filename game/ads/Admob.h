@@ -11,6 +11,7 @@
 #include "engine/ads/PrimaryAdSdk.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Routine.h"
 
 namespace game {
 
@@ -47,7 +48,8 @@ public:
     void Destroy_InterstitialAdSplash();
     void LogResponse_InterstitialAdInfoSplash();
 
-    // Rewarded
+    // Rewarded: Show_RewardAd shows the loading pop-up, loads, and shows the advert once loaded
+    // (firstload) or at the time-out (secondload); the reward comes with the advert's close.
     void Load_RewardAd();
     void Show_RewardAd();
     void Destroy_RewardAd();
@@ -60,7 +62,33 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // Routines of the rewarded path (seconds of scaled time)
+    engine::Routine firstload(float waitTime);
+    engine::Routine secondload(float waitTime);
+    engine::Routine FeedbackGap();
+    engine::Routine FeedbackGap1();
+
+    // Countdowns after a granted reward, seconds (both services reset them)
+    static constexpr float TimerAfterReward = 120.0f;
+    static constexpr float RewardtimerAfterReward = 300.0f;
+    static constexpr float RewardboxAfterReward = 260.0f;
+
+    // How long the rewarded path waits for its advert before it hides the loading pop-up.
+    static constexpr float RewardedTimeout = 19.8f;
+
 private:
+    // The installed SDK, or nullptr after one warning: no adverts then.
+    engine::ads::PrimaryAdSdk* Sdk();
+    void AttachBannerHandlers(engine::ads::BannerView& view);
+    void AttachInterstitialHandlers(engine::ads::InterstitialAd& ad, bool splash);
+    void AttachRewardedHandlers(engine::ads::RewardedAd& ad);
+    void LoadInterstitial(bool splash);
+    void ShowHeldRewarded(const char* logLine);
+
+    bool warnedNoSdk = false;
+    // The held rewarded advert was asked to show or opened, and has not closed or failed: its
+    // close still has to grant the reward, so the time-out must not destroy it.
+    bool rewardedOnScreen = false;
     std::shared_ptr<engine::ads::BannerView> _bannerView;
     std::shared_ptr<engine::ads::InterstitialAd> _interstitialAd1;
     std::shared_ptr<engine::ads::InterstitialAd> _interstitialAdSplash;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/ads/MediationSdk.h"
 #include "engine/core/Behaviour.h"
 
 namespace game {
@@ -28,13 +29,20 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // Delay before the next load after `attempt` failures in a row: 2, 4, ..., 64, then 64 s.
+    static float RetryDelay(int32_t attempt);
+
 private:
     void InitializeRewardedAds();
+    // The installed SDK, or nullptr after one warning: no adverts then.
+    engine::ads::MediationSdk* Sdk();
+    void GrantReward();
     void LoadInterstitial();
     void LoadRewardedAd();
 
     int32_t interstitialRetryAttempt = 0;  // failures in a row since the last good load
     int32_t rewardedRetryAttempt = 0;
+    bool warnedNoSdk = false;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "game/ads/Admob.h"
 #include "game/core/AudioManager.h"
 #include "game/core/SaveSystem.h"
 
@@ -86,8 +87,10 @@ void MainMenuManager::Update() {
 }
 
 void MainMenuManager::ShowStartupInterstitial() {
-    // Nothing yet: the advert services come with the ads. Whatever goes here must return at
-    // once, shown or not.
+    // Returns at once, shown or not: the load never waits for an advert.
+    if (Admob::instance) {
+        Admob::instance->Show_InterstitialAdSplash();
+    }
 }
 
 engine::Routine MainMenuManager::LoadRoutine() {
