@@ -157,10 +157,13 @@ void RestaurantManager::TickAdvertPacing() {
         pacing->adIsLoading = true;
         SetShown(loadingnumber, false);
         HomeScreen* mediation = HomeScreen::Instance;
-        if (mediation != nullptr) {
-            mediation->ShowInterstitial();
-        }
+        const bool asked = mediation != nullptr && mediation->ShowInterstitial();
         ResetTimer();
+        // Nothing on its way to the screen would ever end in a hidden event, the only thing
+        // that releases the countdown: count the next 60 s at once.
+        if (!asked) {
+            pacing->adIsLoading = false;
+        }
     }
 
     // Reward offer
