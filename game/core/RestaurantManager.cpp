@@ -152,6 +152,7 @@ void RestaurantManager::Start() {
     if (ADs_Handler* ads = ADs_Handler::instance) {
         ads->LoadBannerAd();
     }
+    ReleaseOrphanedRewardbox();
     SaveSystem::SaveData(engine::Runtime::Current().ActiveScene().BuildIndex(), "LastSceneIndex");
     if (ScreenFader* fader = screenFader.Get()) {
         fader->FadeOut();

@@ -161,6 +161,9 @@ private:
     void ShowLoadingPopup();
     void TickAdvertPacing();  // the three countdowns, once per frame
     void TickDebugMoney();
+    // A box flag left set by a restaurant that was left with the box out: no routine will
+    // ever clear it, so no box would come again this run.
+    void ReleaseOrphanedRewardbox();
     engine::Routine RewardboxClose();
     engine::Routine CoinAnim();
     engine::RoutineHandle rewardboxClose;

@@ -200,6 +200,20 @@ void RestaurantManager::TickDebugMoney() {
     }
 }
 
+void RestaurantManager::ReleaseOrphanedRewardbox() {
+    Admob* pacing = Admob::instance;
+    if (pacing == nullptr || !pacing->adIsLoadingRewardbox) {
+        return;
+    }
+    for (const RestaurantManager* manager : engine::FindObjectsOfType<RestaurantManager>(true)) {
+        if (manager->RewardboxOut()) {
+            return;
+        }
+    }
+    pacing->adIsLoadingRewardbox = false;
+    pacing->rewardbox = RewardboxInterval;
+}
+
 // ---- Routines -------------------------------------------------------------------------------
 
 // Not cancelled by an early close or a grant: it sets the countdown to 260 s once more.
