@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Locale.h"
 #include "engine/tween/Tween.h"
+#include "game/ads/ADs_Handler.h"
 #include "game/carrying/ObjectPile.h"
 #include "game/carrying/ObjectStack.h"
 #include "game/carrying/TrashBin.h"
@@ -113,6 +114,18 @@ void RestaurantManager::DeclareFields(engine::FieldVisitor& fields) {
     fields.Field("foodOrderInfo", foodOrderInfo);
     fields.Field("packageOrderInfo", packageOrderInfo);
     fields.Field("screenFader", screenFader);
+    fields.Field("loadingnumber", loadingnumber);
+    fields.Field("loadingPopup", loadingPopup);
+    fields.Field("loadingPopupreward", loadingPopupreward);
+    fields.Field("rewardLoadingBox", rewardLoadingBox);
+    fields.Field("Loadingbeforreward", Loadingbeforreward);
+    fields.Field("canvaschar", canvaschar);
+    fields.Field("cnavasmain", cnavasmain);
+    fields.Field("coinObject", coinObject);
+    fields.Field("startPos", startPos);
+    fields.Field("endtPos", endtPos);
+    fields.Field("lerpDuration", lerpDuration);
+    fields.Field("Rewardbox", Rewardbox);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------
@@ -136,6 +149,10 @@ void RestaurantManager::Awake() {
 }
 
 void RestaurantManager::Start() {
+    if (ADs_Handler* ads = ADs_Handler::instance) {
+        ads->LoadBannerAd();
+    }
+    ReleaseOrphanedRewardbox();
     SaveSystem::SaveData(engine::Runtime::Current().ActiveScene().BuildIndex(), "LastSceneIndex");
     if (ScreenFader* fader = screenFader.Get()) {
         fader->FadeOut();
@@ -164,6 +181,11 @@ void RestaurantManager::Start() {
     if (AudioManager* audio = AudioManager::Instance()) {
         audio->PlayBGM(backgroundMusic.Get(), true, true);
     }
+}
+
+void RestaurantManager::Update() {
+    TickAdvertPacing();
+    TickDebugMoney();
 }
 
 // Leaving the scene: nothing may keep animating objects that are about to go.

@@ -13,6 +13,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/ui/UiText.h"
@@ -81,6 +82,8 @@ public:
     void backtomain();         // closes it, releasing them
     void Coins100();           // +100 with the coin flight, saved
     void Coins100Inbetween();  // +100, saved
+    // The reward box's 60-s routine is running on this manager.
+    bool RewardboxOut() const { return rewardboxClose.IsRunning(); }
 
     // Events
     engine::Event<> OnUpgrade;      // after an upgrade purchase
@@ -149,10 +152,22 @@ public:
     void DeclareFields(engine::FieldVisitor& fields) override;
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
     void OnApplicationPause(bool paused) override;
 
 private:
+    // Advert pacing (RestaurantManager_ads.cpp)
+    void ShowLoadingPopup();
+    void TickAdvertPacing();  // the three countdowns, once per frame
+    void TickDebugMoney();
+    // A box flag left set by a restaurant that was left with the box out: no routine will
+    // ever clear it, so no box would come again this run.
+    void ReleaseOrphanedRewardbox();
+    engine::Routine RewardboxClose();
+    engine::Routine CoinAnim();
+    engine::RoutineHandle rewardboxClose;
+
     // Moves the purchase burst to the bought station and plays it; nothing without one.
     void PlayUnlockParticle(const Unlockable& bought);
 
