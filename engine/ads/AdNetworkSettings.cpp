@@ -55,7 +55,7 @@ void AdNetworkOverrides::ApplyTo(AdNetworkSettings& settings) const {
 }
 
 bool ParseAdNetworkOverrides(std::string_view text, AdNetworkOverrides& out, std::string& error) {
-    AdNetworkOverrides parsed;
+    AdNetworkOverrides parsed = out;  // a later flag adds to an earlier one
     if (text.empty()) {
         error = "--ads needs key=value pairs separated by commas, e.g. fill=0.5,offline=1";
         return false;

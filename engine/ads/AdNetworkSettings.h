@@ -46,8 +46,9 @@ struct AdNetworkOverrides {
 };
 
 // Parses "fill=0.5,offline=1,latency=0.2-1,displayFail=0,interstitial=5,rewarded=15,appOpen=3"
-// (any subset, any order; latency=S sets both ends) into `out`. False with `error` naming the
-// offending entry and what it takes when a key is unknown or a value out of its range.
+// (any subset, any order; latency=S sets both ends) over what `out` holds. False, `out`
+// untouched, with `error` naming the offending entry and what it takes when a key is unknown
+// or a value out of its range.
 bool ParseAdNetworkOverrides(std::string_view text, AdNetworkOverrides& out, std::string& error);
 
 }  // namespace engine::ads
