@@ -60,10 +60,10 @@ bool ParseAdNetworkOverrides(std::string_view text, AdNetworkOverrides& out, std
         error = "--ads needs key=value pairs separated by commas, e.g. fill=0.5,offline=1";
         return false;
     }
-    while (!text.empty()) {
-        const size_t comma = text.find(',');
-        const std::string_view entry = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    // Every comma starts another entry, so a stray one is an empty, unknown key.
+    for (size_t start = 0, comma = 0; comma != std::string_view::npos; start = comma + 1) {
+        comma = text.find(',', start);
+        const std::string_view entry = text.substr(start, comma - start);
         const size_t equals = entry.find('=');
         const std::string_view key = entry.substr(0, equals);
         const std::string_view value =
