@@ -7,9 +7,13 @@
 #include <iostream>
 #include <string_view>
 
+#include "engine/ads/AdConfig.h"
+#include "engine/ads/AdOverlay.h"
+#include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/GameConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -117,6 +121,29 @@ struct Play {
         return report;
     }
 };
+
+// Reads config.json and installs the simulated ad network with its settings and --ads over
+// them, for every run, before the first scene asks for an advert. False (logged) when
+// config.json is broken: like any content error, the game does not start on it.
+bool InstallAdNetwork(engine::Runtime& runtime, const engine::ContentLibrary& content,
+                      const Options& options) {
+    std::vector<std::string> errors;
+    const engine::GameConfig config = engine::ReadGameConfig(content.Directory(), errors);
+    if (!errors.empty()) {
+        for (const std::string& error : errors) {
+            engine::Log::Error(error);
+        }
+        engine::Log::Error("The game's configuration is broken (see above): fix config.json in " +
+                           content.Directory() + ", or check it with --check-content.");
+        return false;
+    }
+    engine::ads::SetAdConfig(config.ads);
+    engine::ads::AdNetworkSettings settings = config.network;
+    options.ads.ApplyTo(settings);
+    engine::ads::AdOverlay::Get().Reset();  // a run counts its own seconds of adverts
+    runtime.GetService<engine::ads::SimulatedAdNetwork>().Configure(settings, options.seed);
+    return true;
+}
 
 // What a run did, for its report and its exit code.
 struct RunResult {
@@ -246,6 +273,10 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
     }
     json += "]";
     json += ",\"stuck\":" + std::to_string(play.stuck);
+    json += ",\"ads\":{\"shown\":" + std::to_string(play.ads.shown) +
+            ",\"rewarded\":" + std::to_string(play.ads.rewarded) +
+            ",\"failedLoads\":" + std::to_string(play.ads.failedLoads) +
+            ",\"secondsShown\":" + FormatSeconds(play.ads.secondsShown) + "}";
     json += ",\"liveObjects\":" + std::to_string(runtime.LiveObjectCount());
     json += ",\"frames\":" + std::to_string(frames);
     json += ",\"saveFailures\":" + std::to_string(saves.failures);
@@ -279,6 +310,9 @@ int RunGame(const Options& options) {
                                      : "content: " + std::to_string(errors.size()) + " errors")
                   << std::endl;
         return errors.empty() ? 0 : 1;
+    }
+    if (!InstallAdNetwork(runtime, content, options)) {
+        return 1;
     }
     if (!engine::DataFolder::Initialize(options.dataDir) || !engine::DataFolder::LockForThisRun()) {
         return 1;
@@ -341,7 +375,14 @@ int RunGame(const Options& options) {
     if (options.reportJson) {
         const double wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        std::cout << BuildReportJson(run.frames, wallSeconds, saves, play.Report()) << std::endl;
+        PlayReport report = play.Report();
+        if (const auto* network = runtime.FindService<engine::ads::SimulatedAdNetwork>()) {
+            report.ads.shown = network->ShownCount();
+            report.ads.rewarded = network->RewardedCount();
+            report.ads.failedLoads = network->FailedLoadCount();
+        }
+        report.ads.secondsShown = engine::ads::AdOverlay::Get().TotalSecondsShown();
+        std::cout << BuildReportJson(run.frames, wallSeconds, saves, report) << std::endl;
     }
     if (saves.finalSave == std::string_view("failed")) {
         engine::Log::Error(

@@ -33,6 +33,14 @@ struct RestaurantReport {
     int32_t purchases = 0;             // made in it all told, when last seen
 };
 
+// The adverts of the run, for the report.
+struct AdsReport {
+    int64_t shown = 0;          // full-screen adverts opened
+    int64_t rewarded = 0;       // rewarded adverts watched to their end
+    int64_t failedLoads = 0;    // loads of every kind that ended in an error
+    double secondsShown = 0.0;  // seconds full-screen adverts were up, unscaled
+};
+
 // What the run played, for the report.
 struct PlayReport {
     int64_t served = 0;                         // customers served
@@ -43,6 +51,7 @@ struct PlayReport {
     int stuck = 0;                              // walks that made no progress for 60 game seconds
     std::optional<double> finishedAt;           // game seconds; 0: finished before the run began
     std::vector<RestaurantReport> restaurants;  // in the order first entered
+    AdsReport ads;
 };
 
 // The run's report as one line of JSON.

@@ -43,6 +43,10 @@ std::string Usage() {
            "  --check-content     check every content file and each behaviour's rules, then exit\n"
            "  --screenshot FILE   write the last frame as a PNG (works headless, offscreen)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
+           "  --ads K=V,...       the simulated ad network's settings over config.json's:\n"
+           "                      fill=F (0-1), offline=0|1, latency=S or A-B (seconds),\n"
+           "                      displayFail=F (0-1), interstitial=S (closable after),\n"
+           "                      rewarded=S (watch for the reward), appOpen=S (closable after)\n"
            "  --help              show this text\n";
 }
 
@@ -110,6 +114,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
                 !ParseInteger(text.substr(cross + 1), options.height) || options.width < 16 ||
                 options.height < 16 || options.width > 8192 || options.height > 8192) {
                 return refuse("--size needs WIDTHxHEIGHT in pixels, each 16 to 8192, e.g. 540x960");
+            }
+        } else if (flag == "--ads") {
+            if (!value(text)) {
+                return refuse("--ads needs key=value pairs, e.g. fill=0.5,offline=1");
+            }
+            std::string why;
+            if (!engine::ads::ParseAdNetworkOverrides(text, options.ads, why)) {
+                return refuse(why);
             }
         } else if (flag == "--report") {
             if (!value(text) || text != "json") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/AdNetworkSettings.h"
+
 namespace app {
 
 // The longest headless run --seconds accepts, in game seconds (about 32 years). Its frame count
@@ -28,6 +30,8 @@ struct Options {
     std::string screenshot;     // PNG of the last frame; empty: none
     int width = 540;            // window or screenshot size, pixels
     int height = 960;
+    // --ads: the simulated ad network's settings over those of content/config.json.
+    engine::ads::AdNetworkOverrides ads;
 };
 
 struct ParseResult {

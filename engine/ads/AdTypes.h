@@ -16,6 +16,19 @@ struct AdError {
     std::string message;
 };
 
+// The primary network's error codes: a load's, and a full-screen show's.
+namespace PrimaryLoadError {
+inline constexpr int Internal = 0;
+inline constexpr int InvalidRequest = 1;
+inline constexpr int NetworkError = 2;  // "Network error": no connection
+inline constexpr int NoFill = 3;        // "No fill": no advert for this request
+}  // namespace PrimaryLoadError
+namespace PrimaryShowError {
+inline constexpr int Internal = 0;  // another advert is up, or the display failed
+inline constexpr int AdReused = 1;  // shown already
+inline constexpr int NotReady = 2;  // expired
+}  // namespace PrimaryShowError
+
 // A paid event: the value in micros of the currency, as the networks report it.
 struct AdValue {
     int64_t value = 0;

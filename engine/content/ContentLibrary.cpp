@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/content/GameConfig.h"
 #include "engine/content/ObjectBuilder.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -341,12 +342,19 @@ std::vector<std::string> ContentLibrary::CheckAll() {
     checkErrors.clear();
     checkSeen.clear();
     // Assets and templates first, so a broken file is read before the lines it causes.
+    CheckConfigFile();
     CheckAssetFolders();
     CheckTemplateFiles();
     CheckSceneFiles();
     checking = false;
     checkSeen.clear();
     return std::exchange(checkErrors, {});
+}
+
+void ContentLibrary::CheckConfigFile() {
+    std::vector<std::string> errors;
+    ReadGameConfig(directory, errors);
+    ReportAssetErrors(errors);
 }
 
 void ContentLibrary::CheckAssetFolders() {

@@ -40,8 +40,8 @@ public:
     // The errors of the last failed load, as logged.
     const std::vector<std::string>& LastErrors() const { return lastErrors; }
     // The content checker (--check-content): reads every file of the content folder whether
-    // anything uses it or not (each asset folder, every template, every scene file, in the
-    // build list or not), builds each scene and template without starting anything and runs
+    // anything uses it or not (config.json, each asset folder, every template, every scene file, in
+    // the build list or not), builds each scene and template without starting anything and runs
     // each behaviour's validation. Logs each error once, as found, and returns them in that
     // order: an error counts once however many scenes use the broken file.
     std::vector<std::string> CheckAll();
@@ -67,6 +67,7 @@ private:
     std::vector<std::string> CheckTemplateByBuilding(const Template& candidate);
     TemplateRef RejectTemplate(const std::string& name, std::vector<std::string> errors);
     // CheckAll's steps.
+    void CheckConfigFile();  // config.json (GameConfig.h)
     void CheckAssetFolders();
     void CheckTemplateFiles();
     void CheckSceneFiles();
