@@ -39,8 +39,9 @@ protected:
 TEST_F(AdmobTest, RemoveAdsTurnsTheBannerAndInterstitialOneOff) {
     for (int removeAds : {0, 1}) {
         SCOPED_TRACE(removeAds);
-        StartInRestaurant();
+        // Set before the restaurant starts: its start asks for the banner.
         engine::SettingsStore::Shared().SetInt("RemoveAds", removeAds);
+        StartInRestaurant();
         ADs_Handler& handler = *ADs_Handler::instance;
         handler.RequestInterstitialAd1();
         testing_support::ScriptedInterstitialAd* ad1 = sdk->FillInterstitial();
@@ -66,12 +67,13 @@ TEST_F(AdmobTest, RemoveAdsTurnsTheBannerAndInterstitialOneOff) {
 
 TEST_F(AdmobTest, BannerLoadsReuseTheViewAndANewViewDestroysTheOldOne) {
     StartInRestaurant();
+    ASSERT_EQ(sdk->banners.size(), 1u) << "the restaurant's start created and loaded it";
     LogCapture log;
     Admob().Load_BannerAd();
     Admob().Load_BannerAd();
     ASSERT_EQ(sdk->banners.size(), 1u);
-    EXPECT_EQ(sdk->banners[0]->loads, 2);
-    EXPECT_EQ(log.Count(LogLevel::Info, "Creating banner view."), 1);
+    EXPECT_EQ(sdk->banners[0]->loads, 3);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Creating banner view."), 0);
 
     Admob().CreateBannerView();
     ASSERT_EQ(sdk->banners.size(), 2u);
@@ -230,7 +232,8 @@ TEST_F(AdmobRewardedTest, ALoadFailureKeepsTheLoadingPopupUntilTheTimeoutAndGran
               1);
     StepSeconds(0.2f);
     EXPECT_FALSE(Shown("Popups/Loading"));
-    EXPECT_FLOAT_EQ(Admob().Rewardtimer, 10000.0f) << "nothing was granted or reset";
+    // The pacing counts it down meanwhile; a grant would have reset it to 300.
+    EXPECT_GT(Admob().Rewardtimer, 9000.0f) << "nothing was granted or reset";
 }
 
 TEST_F(AdmobRewardedTest, ACloseGrantsByRewardTypeAndAlwaysResetsTheCountdowns) {
