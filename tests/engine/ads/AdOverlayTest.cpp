@@ -153,10 +153,8 @@ TEST_F(AdOverlayTest, CardTakesEveryTouchBehindItAndLetsGoOfHeldOnes) {
     AdCard card;
     card.closableAfter = 1.0f;
     ASSERT_TRUE(AdOverlay::Get().Show(card));
-    Up(centre);
-    EXPECT_EQ(clicks, 0) << "a press made before the card does not click through it";
     for (const Vector2 at : {centre, Vector2(5.0f, 5.0f), Vector2(535.0f, 955.0f)}) {
-        Tap(at);
+        Tap(at, 3);
         SceneObject* target = Ui::FindTargetAt(at);
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->Path(), "AdOverlay/Card");
@@ -164,8 +162,10 @@ TEST_F(AdOverlayTest, CardTakesEveryTouchBehindItAndLetsGoOfHeldOnes) {
     EXPECT_EQ(clicks, 0);
 
     StepSeconds(1.1f);
-    Tap(CentreOf("AdOverlay/Card/Close"));
+    Tap(CentreOf("AdOverlay/Card/Close"), 2);
     ASSERT_FALSE(AdOverlay::Get().IsShowing());
+    Up(centre);
+    EXPECT_EQ(clicks, 0) << "a press held since before the card clicks nothing after it";
     Tap(centre);
     EXPECT_EQ(clicks, 1) << "the game takes touches again once the card is closed";
 }

@@ -68,6 +68,13 @@ TEST_F(BannerStripTest, StripStaysAcrossSceneLoadsAndUnderAnAdvertCard) {
     ASSERT_NE(Strip(), nullptr);
     EXPECT_TRUE(Strip()->ActiveInHierarchy());
 
+    // Drawn over anything of the game's that reaches down there, made later or not.
+    SceneObject& late = AddCanvas("Late", BannerStrip::SortOrder - 1);
+    late.GetComponent<Canvas>()->SetIgnoresBottomInset(true);
+    int clicks = 0;
+    AddButton(late, "Everywhere", Vector2(0.0f), Vector2(1080.0f, 1920.0f), clicks);
+    EXPECT_EQ(Ui::FindTargetAt(Vector2(270.0f, 940.0f)), Strip());
+
     AdCard card;
     ASSERT_TRUE(AdOverlay::Get().Show(card));
     SceneObject* target = Ui::FindTargetAt(Vector2(270.0f, 940.0f));
