@@ -132,6 +132,7 @@ void AdOverlay::Tick(float unscaledSeconds) {
         }
     }
     if (showing) {
+        BuildView();  // not built yet when the card opened during a scene build
         RefreshView();
     }
 }
