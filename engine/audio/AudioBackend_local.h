@@ -19,7 +19,8 @@ struct AudioSystem::Voice {
     bool oneShot = false;
     bool loop = false;
     bool paused = false;
-    float volume = 1.0f;    // [0, 1], as the source set it
+    bool pausedBySuspension = false;  // resumed when the suspension ends
+    float volume = 1.0f;              // [0, 1], as the source set it
     float heard = 1.0f;     // [0, 1], volume times its group's gain: what the backend plays
     double position = 0.0;  // seconds into the clip
     int channel = -1;       // the backend's channel, -1 where it has none

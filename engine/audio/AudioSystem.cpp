@@ -34,8 +34,10 @@ AudioSystem::AudioSystem(Runtime& runtime) {
     }
     // The draw phase runs no game code, so this service may be created lazily from any game
     // hook without adding to the handler list of a phase being walked.
-    runtime.AddPhaseHandler(FramePhase::Draw,
-                            [this, &runtime] { Advance(runtime.GetClock().unscaledDeltaTime); });
+    runtime.AddPhaseHandler(FramePhase::Draw, [this, &runtime] {
+        SetSuspended(runtime.IsSuspended());
+        Advance(runtime.GetClock().unscaledDeltaTime);
+    });
 }
 
 AudioSystem::~AudioSystem() {
@@ -88,6 +90,24 @@ const std::vector<AudioEvent>& AudioSystem::Events() const {
 
 void AudioSystem::ClearEvents() {
     backend->ClearRecord();
+}
+
+void AudioSystem::SetSuspended(bool value) {
+    if (value == suspended) {
+        return;
+    }
+    suspended = value;
+    for (Voice& voice : voices) {
+        if (suspended && !voice.paused) {
+            voice.paused = true;
+            voice.pausedBySuspension = true;
+            backend->Pause(voice);
+        } else if (!suspended && voice.pausedBySuspension) {
+            voice.paused = false;
+            voice.pausedBySuspension = false;
+            backend->Resume(voice);
+        }
+    }
 }
 
 // ---- Group gains --------------------------------------------------------------------------
@@ -146,6 +166,13 @@ uint32_t AudioSystem::Start(const AudioClip& clip, ObjectId source, bool oneShot
         std::erase_if(voices, [&](const Voice& other) { return other.channel == voice.channel; });
     }
     voices.push_back(voice);
+    if (suspended) {
+        // Nothing sounds behind an advert; it plays from here once the game resumes.
+        Voice& added = voices.back();
+        added.paused = true;
+        added.pausedBySuspension = true;
+        backend->Pause(added);
+    }
     return voice.id;
 }
 
@@ -160,11 +187,17 @@ void AudioSystem::Pause(uint32_t id) {
     if (Voice* voice = FindVoice(id); voice && !voice->paused) {
         voice->paused = true;
         backend->Pause(*voice);
+    } else if (voice != nullptr) {
+        voice->pausedBySuspension = false;  // the game wants it paused after the advert too
     }
 }
 
 void AudioSystem::Resume(uint32_t id) {
     if (Voice* voice = FindVoice(id); voice && voice->paused) {
+        if (suspended) {
+            voice->pausedBySuspension = true;  // resumes with the game, not behind the advert
+            return;
+        }
         voice->paused = false;
         backend->Resume(*voice);
     }

@@ -1,6 +1,8 @@
 // The game's sound: plays clips for audio sources on one backend chosen at start-up (SDL_mixer
 // on the sound device, or silent for tests and headless runs) and moves every playing sound on
 // with the frame's unscaled time, so pausing the game with a time scale of 0 keeps the music.
+// While the runtime is suspended (an advert covers the game) every sound is paused, music
+// included, as on a phone, and picks up where it was once the game resumes.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +84,12 @@ public:
     // unscaled time; tests may call it directly.
     void Advance(float seconds);
 
+    // Pauses every sound that plays (and any started meanwhile) until set back to false, which
+    // resumes just those: a sound the game paused itself stays paused. The runtime's suspension
+    // reaches it each frame at the draw phase; tests may call it directly.
+    void SetSuspended(bool value);
+    bool IsSuspended() const { return suspended; }
+
     // The player's gain for a group, [0, 1] (clamped), default 1. It scales every voice of the
     // group under the volume its source sets, at once and for later sounds, so a fade on a
     // source still runs over the source's own volume and only what is heard is scaled.
@@ -119,6 +127,7 @@ private:
     float musicGain = 1.0f;    // [0, 1]
     float effectsGain = 1.0f;  // [0, 1]
     bool warnedFull = false;
+    bool suspended = false;
 };
 
 }  // namespace engine

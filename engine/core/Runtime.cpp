@@ -55,26 +55,32 @@ bool Runtime::Exists() {
 // ---- Frame ------------------------------------------------------------------------------
 
 void Runtime::RunFrame(float unscaledDeltaSeconds) {
+    const bool frameSuspended = suspended;
     clock.unscaledDeltaTime = std::max(0.0f, unscaledDeltaSeconds);
-    clock.deltaTime = clock.unscaledDeltaTime * clock.timeScale;
-    clock.time += clock.deltaTime;
-    clock.unscaledTime += clock.unscaledDeltaTime;
+    clock.deltaTime = frameSuspended ? 0.0f : clock.unscaledDeltaTime * clock.timeScale;
+    if (!frameSuspended) {
+        clock.time += clock.deltaTime;
+        clock.unscaledTime += clock.unscaledDeltaTime;
+    }
     ++clock.frameCount;
 
     RunPhase(FramePhase::PlatformEvents);
-    RunStartPass();
-    RunPhase(FramePhase::Physics);
-    RunPhase(FramePhase::Navigation);
-    RunUpdates();
-    RunRoutines();
-    RunDelayedCalls();
-    RunPhase(FramePhase::Tweens);
-    RunPhase(FramePhase::Animation);
-    RunLateUpdates();
-    RunPhase(FramePhase::CameraRig);
+    if (!frameSuspended) {
+        RunStartPass();
+        RunPhase(FramePhase::Physics);
+        RunPhase(FramePhase::Navigation);
+        RunUpdates();
+        RunRoutines();
+        RunDelayedCalls();
+        RunPhase(FramePhase::Tweens);
+        RunPhase(FramePhase::Animation);
+        RunLateUpdates();
+        RunPhase(FramePhase::CameraRig);
+    }
     RunPhase(FramePhase::AdEvents);
     RemoveDestroyed();
-    if (pendingSceneLoad >= 0) {
+    // A load asked for before an advert covered the game waits until it is closed.
+    if (pendingSceneLoad >= 0 && !suspended) {
         int index = pendingSceneLoad;
         pendingSceneLoad = -1;
         LoadSceneNow(index);

@@ -8,6 +8,9 @@
 //   6 tweens            7 animators, then the IK pass
 //   8 late update, then the camera rig blends (world anchors see the placed camera)
 //   9 ad-network events 10 destroyed objects removed, a requested scene load, then drawing
+//
+// A suspended frame (an advert covers the game, as a phone's advert activity does) runs only
+// the platform events, the ad-network events, the removal of destroyed objects and drawing.
 #pragma once
 
 #include <array>
@@ -68,6 +71,14 @@ public:
 
     // Frame loop
     void RunFrame(float unscaledDeltaSeconds);
+    // While suspended, frames run no start pass, physics, navigation, updates, routines,
+    // delayed calls, tweens, animators, late updates or camera blends, and load no requested
+    // scene, and the game clock stands still: time and unscaledTime keep their values and
+    // deltaTime is 0. unscaledDeltaTime still carries each frame's time, so an advert counts
+    // down at the ad-event step. A frame is suspended or not as a whole, by the state at its
+    // start.
+    void SetSuspended(bool value) { suspended = value; }
+    bool IsSuspended() const { return suspended; }
     // The runtime's one T, created on first use with T(Runtime&).
     template <class T>
     T& GetService() {
@@ -204,6 +215,7 @@ private:
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> persistentScene;
     int pendingSceneLoad = -1;
+    bool suspended = false;
     Scene* buildTarget = nullptr;  // where new top-level objects go during a scene build
     int buildDepth = 0;
     size_t liveObjects = 0;

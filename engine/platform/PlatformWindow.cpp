@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/UrlOpener.h"
 
 namespace engine {
 
@@ -286,6 +287,14 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const std::string& title, i
         }
     }
     backend->ApplyVSync();
+    // While a real window is open, the store page and other addresses go to the desktop's
+    // browser; offscreen and headless runs only log them.
+    SetPlatformUrlOpener([](const std::string& address) {
+        if (SDL_OpenURL(address.c_str()) != 0) {
+            Log::Warning("Cannot open " + address + ": " + SDL_GetError() +
+                         ". Open it in a browser yourself.");
+        }
+    });
     return std::unique_ptr<PlatformWindow>(new PlatformWindow(std::move(backend)));
 }
 
@@ -339,7 +348,11 @@ std::unique_ptr<PlatformWindow> PlatformWindow::OpenOffscreen(int width, int hei
 
 PlatformWindow::PlatformWindow(std::unique_ptr<Backend> backend) : backend(std::move(backend)) {}
 
-PlatformWindow::~PlatformWindow() = default;
+PlatformWindow::~PlatformWindow() {
+    if (!backend->offscreen) {
+        SetPlatformUrlOpener(nullptr);
+    }
+}
 
 PlatformEvents PlatformWindow::PumpEvents() {
     PlatformEvents events;

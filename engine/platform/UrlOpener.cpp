@@ -13,6 +13,11 @@ UrlOpenerFunction& Opener() {
     return opener;
 }
 
+UrlOpenerFunction& PlatformOpener() {
+    static UrlOpenerFunction opener;
+    return opener;
+}
+
 }  // namespace
 
 void OpenUrl(const std::string& address) {
@@ -21,10 +26,17 @@ void OpenUrl(const std::string& address) {
         return;
     }
     Log::Info("Opening " + address);
+    if (PlatformOpener()) {
+        PlatformOpener()(address);
+    }
 }
 
 UrlOpenerFunction SetUrlOpener(UrlOpenerFunction opener) {
     return std::exchange(Opener(), std::move(opener));
+}
+
+void SetPlatformUrlOpener(UrlOpenerFunction opener) {
+    PlatformOpener() = std::move(opener);
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@ void Canvas::DeclareFields(FieldVisitor& fields) {
     fields.Field("referenceWidth", referenceWidth);
     fields.Field("referenceHeight", referenceHeight);
     fields.Field("sortOrder", sortOrder);
+    fields.Field("ignoreBottomInset", ignoreBottomInset);
 }
 
 void Canvas::SetReferenceSize(float width, float height) {
@@ -31,6 +32,10 @@ void Canvas::SetReferenceSize(float width, float height) {
 
 void Canvas::SetSortOrder(int value) {
     Ui::Change(sortOrder, static_cast<int32_t>(value));
+}
+
+void Canvas::SetIgnoresBottomInset(bool value) {
+    Ui::Change(ignoreBottomInset, value);
 }
 
 float Canvas::Scale() const {

@@ -11,7 +11,7 @@ namespace engine {
 
 class Canvas : public Behaviour {
 public:
-    // Designer fields: referenceWidth, referenceHeight, sortOrder.
+    // Designer fields: referenceWidth, referenceHeight, sortOrder, ignoreBottomInset.
     void DeclareFields(FieldVisitor& fields) override;
 
     float ReferenceWidth() const { return referenceWidth; }
@@ -19,6 +19,11 @@ public:
     void SetReferenceSize(float width, float height);  // reference pixels, > 0
     int SortOrder() const { return sortOrder; }
     void SetSortOrder(int value);
+
+    // Whether it covers the whole window, the interface's bottom inset (Ui::SetBottomInset)
+    // included: the banner's own strip and a full-screen advert do; the game's panels do not.
+    bool IgnoresBottomInset() const { return ignoreBottomInset; }
+    void SetIgnoresBottomInset(bool value);
 
     // Window pixels per reference pixel at the current window size: the reference rectangle
     // fits the window whole (the smaller of the two ratios), and the canvas itself covers the
@@ -34,6 +39,7 @@ private:
     float referenceWidth = 1080.0f;   // reference pixels
     float referenceHeight = 1920.0f;  // reference pixels
     int32_t sortOrder = 0;
+    bool ignoreBottomInset = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -55,6 +56,26 @@ void Ui::SetScreenSize(int width, int height) {
 Vector2 Ui::ScreenSize() {
     const Ui& ui = Instance();
     return {static_cast<float>(ui.screenWidth), static_cast<float>(ui.screenHeight)};
+}
+
+void Ui::SetBottomInset(float referencePixels) {
+    if (!(referencePixels >= 0.0f)) {
+        Log::Warning("Interface bottom inset " + std::to_string(referencePixels) +
+                     " ignored: pass a height of at least 0 reference pixels.");
+        return;
+    }
+    Change(Instance().bottomInset, referencePixels);
+}
+
+float Ui::BottomInset() {
+    return Instance().bottomInset;
+}
+
+float Ui::BottomInsetPixels() {
+    const Ui& ui = Instance();
+    const float scale = std::min(static_cast<float>(ui.screenWidth) / 1080.0f,
+                                 static_cast<float>(ui.screenHeight) / 1920.0f);
+    return std::min(ui.bottomInset * scale, static_cast<float>(ui.screenHeight));
 }
 
 void Ui::HandlePointer(const PointerEvent& event) {

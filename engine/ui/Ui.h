@@ -72,6 +72,16 @@ public:
     // layout, or nullptr when the point is on no target.
     static SceneObject* FindTargetAt(Vector2 point);
 
+    // A strip along the bottom of the window the canvases leave free (the advert banner), in
+    // reference pixels of the 1080 x 1920 reference screen (>= 0; 0 for none). Every canvas
+    // but those that ignore it lays out in the window above the strip, so elements anchored to
+    // the bottom move up with it. It applies to the whole window whatever a canvas's own
+    // reference size, so every canvas stops at the same height.
+    static void SetBottomInset(float referencePixels);
+    static float BottomInset();
+    // The inset in window pixels at the current window size.
+    static float BottomInsetPixels();
+
     // How world anchors reach the camera; without one they stay hidden.
     static void SetWorldProjector(WorldProjector projector);
 
@@ -177,6 +187,7 @@ private:
 
     int screenWidth = 540;
     int screenHeight = 960;
+    float bottomInset = 0.0f;  // reference pixels
     WorldProjector projector;
     std::vector<Ref<Canvas>> canvases;  // shown canvases, in the order they were shown
 

@@ -114,9 +114,11 @@ void Ui::Layout() {
     });
     const ScreenRect window{
         Vector2(0.0f), Vector2(static_cast<float>(screenWidth), static_cast<float>(screenHeight))};
+    ScreenRect aboveInset = window;
+    aboveInset.size.y -= BottomInsetPixels();
     for (Canvas* canvas : shown) {
-        LayoutObject(canvas->Owner(), window, glm::mat3(1.0f), Color(1.0f), nullptr,
-                     canvas->Scale(), true);
+        LayoutObject(canvas->Owner(), canvas->IgnoresBottomInset() ? window : aboveInset,
+                     glm::mat3(1.0f), Color(1.0f), nullptr, canvas->Scale(), true);
     }
     layingOut = false;
 }
