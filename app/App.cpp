@@ -95,6 +95,16 @@ struct Play {
             if (windowed) {
                 bot->ShowActivityLabel();
             }
+        } else if (!windowed) {
+            CloseAdvertOnceAllowed();
+        }
+    }
+    // Nobody watches a plain headless run: an advert closes as soon as it may, a rewarded one
+    // after its reward, so the run goes on as it did before adverts.
+    static void CloseAdvertOnceAllowed() {
+        engine::ads::AdOverlay& overlay = engine::ads::AdOverlay::Get();
+        if (overlay.CanClose() && (overlay.WatchSeconds() <= 0.0f || overlay.WatchedToEnd())) {
+            overlay.Close();
         }
     }
     void AfterFrame() {
@@ -340,7 +350,7 @@ int RunGame(const Options& options) {
     Play play;
     play.windowed = !options.headless;
     if (options.autoplay) {
-        play.bot = std::make_unique<game::AutoplayBot>();
+        play.bot = std::make_unique<game::AutoplayBot>(options.seed);
     }
     RunResult run;
     if (options.headless) {

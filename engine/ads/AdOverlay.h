@@ -72,6 +72,9 @@ public:
     bool IsShowing() const { return showing; }
     AdKind ShownKind() const { return card.kind; }
     bool CanClose() const { return showing && elapsed >= card.closableAfter; }
+    // A rewarded card: seconds to watch for the reward, and whether they are watched.
+    float WatchSeconds() const { return card.watchSeconds; }
+    bool WatchedToEnd() const { return watched; }
     // As a tap on the close button: false while it is not shown yet. The game resumes, the
     // resume hook goes out, then the card's onClosed runs.
     bool Close();

@@ -45,7 +45,7 @@ constexpr float GoalMoved = 0.3f;
 
 }  // namespace
 
-AutoplayBot::AutoplayBot() {
+AutoplayBot::AutoplayBot(uint64_t seed) : adReflex(seed) {
     chores.push_back({std::make_unique<PayChore>()});
     chores.push_back({std::make_unique<UpgradeChore>()});
     chores.push_back({std::make_unique<StaffChore>()});
@@ -77,6 +77,10 @@ std::string_view AutoplayBot::Activity() const {
 }
 
 void AutoplayBot::Step() {
+    // Adverts and offers first, on the loading screen too: they cover what the chores need.
+    if (adReflex.Step(finger, engine::Time::Now())) {
+        return;
+    }
     PlayerController* player = PlayerController::instance();
     RestaurantManager* manager = RestaurantManager::Instance();
     if (player == nullptr || manager == nullptr) {

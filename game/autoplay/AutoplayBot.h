@@ -13,6 +13,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/ui/UiText.h"
+#include "game/autoplay/AdReflex.h"
 #include "game/autoplay/BotFinger.h"
 #include "game/autoplay/Chore.h"
 #include "game/autoplay/PathSteering.h"
@@ -36,7 +37,8 @@ public:
     // The player turns the joystick by this (degrees about y) to match the camera's diagonal.
     static constexpr float JoystickYaw = 45.0f;
 
-    AutoplayBot();
+    // `seed` drives its choices at adverts and reward offers only.
+    explicit AutoplayBot(uint64_t seed = 0);
     // Lets go of the joystick, so no touch outlives the bot.
     ~AutoplayBot();
     AutoplayBot(const AutoplayBot&) = delete;
@@ -89,6 +91,7 @@ private:
     double progressAt = 0.0;  // game seconds of the last step nearer the goal
 
     BotFinger finger;
+    AdReflex adReflex;
     int stuck = 0;
     double nextProgressAt = ProgressInterval;
     engine::Ref<engine::UiText> label;

@@ -31,7 +31,12 @@ bool IsWithin(const engine::SceneObject* hit, const engine::SceneObject& target)
 }
 
 const engine::UiRect* ShownRect(std::string_view path) {
-    engine::SceneObject* object = engine::Runtime::Current().ActiveScene().FindByPath(path);
+    // The running scene's objects first, then those kept across scenes (the advert card).
+    engine::Runtime& runtime = engine::Runtime::Current();
+    engine::SceneObject* object = runtime.ActiveScene().FindByPath(path);
+    if (object == nullptr) {
+        object = runtime.PersistentScene().FindByPath(path);
+    }
     if (object == nullptr || !object->ActiveInHierarchy()) {
         return nullptr;
     }

@@ -24,9 +24,9 @@ public:
     void LetGo();
     bool IsSteering() const { return steering; }
 
-    // Taps the centre of the shown interface object at `path` in the active scene (lets the
-    // joystick go first: one thumb). False, with a warning, when it is not shown or something
-    // else is on top of it there.
+    // Taps the centre of the shown interface object at `path` in the active scene, or else among
+    // the objects kept across scenes (lets the joystick go first: one thumb). False, with a
+    // warning, when it is not shown or something else is on top of it there.
     bool Tap(std::string_view path);
     // Whether the object at `path` is shown and laid out, so a tap could reach it.
     static bool IsShown(std::string_view path);

@@ -7,10 +7,13 @@
 
 namespace {
 
-std::string ReportedScene(const std::string& seconds, const std::string& dataDir) {
+std::string ReportedScene(const std::string& seconds, const std::string& dataDir,
+                          const std::string& ads) {
     std::string output;
-    const int code = testing_support::RunGameBinary(
-        "--headless --seconds " + seconds + " --report json --data-dir " + dataDir, output);
+    const int code =
+        testing_support::RunGameBinary("--headless --seconds " + seconds + " --ads " + ads +
+                                           " --report json --data-dir " + dataDir,
+                                       output);
     EXPECT_EQ(code, 0) << output;
     const size_t at = output.rfind("{\"scene\":\"");
     if (at == std::string::npos) {
@@ -23,9 +26,17 @@ std::string ReportedScene(const std::string& seconds, const std::string& dataDir
 
 TEST(StartUp, ABareRunShowsTheLoadingSceneThenOpensRestaurant01AfterItsFade) {
     testing_support::TempDir data;
-    EXPECT_EQ(ReportedScene("5", data.Path()), "Loading");
-    // 12 s of loading, 0.2 s for the start-up advert, 1 s of fade.
-    EXPECT_EQ(ReportedScene("14", data.Path()), "Restaurant01");
+    // No advert to show: 12 s of loading, 0.2 s after the start-up advert's moment, 1 s of fade.
+    EXPECT_EQ(ReportedScene("5", data.Path(), "fill=0"), "Loading");
+    EXPECT_EQ(ReportedScene("14", data.Path(), "fill=0"), "Restaurant01");
+}
+
+TEST(StartUp, TheStartUpAdvertCoversTheLoadingUntilItClosesThenTheRestaurantOpens) {
+    // The advert is up for its 5 s (a plain headless run closes it once it may), while the
+    // game behind it stands still; then the same 0.2 s and fade.
+    testing_support::TempDir data;
+    EXPECT_EQ(ReportedScene("14", data.Path(), "fill=1,latency=0.1"), "Loading");
+    EXPECT_EQ(ReportedScene("20", data.Path(), "fill=1,latency=0.1"), "Restaurant01");
 }
 
 }  // namespace

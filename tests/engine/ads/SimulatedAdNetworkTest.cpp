@@ -258,7 +258,9 @@ TEST_F(SimulatedAdNetworkTest, EventsArriveOnlyAtTheAdStepAndInOrder) {
     StepFrames(29, Frame);  // the load takes 0.5 s: it ends in the 30th frame
     log.clear();
     StepFrames(2, Frame);
-    EXPECT_EQ(Joined(), "|, loaded, show returned, |, |, opened, |");
+    // The card is up from the show on, so the next frame is suspended: only its ad step and
+    // drawing run.
+    EXPECT_EQ(Joined(), "|, loaded, show returned, |, opened, |");
     ASSERT_TRUE(AdOverlay::Get().IsShowing());
 
     log.clear();
