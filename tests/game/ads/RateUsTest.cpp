@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/ads/AdConfig.h"
-#include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/UrlOpener.h"
@@ -36,10 +35,8 @@ protected:
         engine::SceneObject& ads = engine::SceneObject::Create("Ads");
         ads.SetActive(false);  // no network in these tests: only the flag is read
         game::ADs_Handler::instance = &ads.AddComponent<game::ADs_Handler>();
-        engine::SceneObject* copy =
-            engine::Instantiate(shipped->FindTemplate("RateUsDialog"), &Object("Canvas"));
-        ASSERT_NE(copy, nullptr);
-        dialog = copy->GetComponent<game::RateUs>();
+        dialog = Object("Canvas/RateUsDialog").GetComponent<game::RateUs>();
+        ASSERT_NE(dialog, nullptr) << "the restaurant ships the dialog";
         StepFrames(1);
     }
     void TearDown() override {
