@@ -26,5 +26,9 @@ bool ShootSettings(const std::string& out);
 // restaurant02.png, restaurant03.png: the later restaurants finished and at work, from above
 // (RestaurantShots.cpp).
 bool ShootRestaurants(const std::string& out);
+// banner.png, reward-offer.png, reward-box.png, reward-box-offer.png, advert.png,
+// advert-earned.png, characters.png, rate-us.png: the adverts as a player meets them
+// (AdvertShots.cpp).
+bool ShootAdverts(const std::string& out);
 
 }  // namespace screenshots

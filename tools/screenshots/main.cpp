@@ -24,6 +24,7 @@ constexpr ShotSet Sets[] = {
     {"finished", screenshots::ShootFinished},    {"at-work", screenshots::ShootAtWork},
     {"loading", screenshots::ShootLoading},      {"map", screenshots::ShootMap},
     {"settings", screenshots::ShootSettings},    {"restaurants", screenshots::ShootRestaurants},
+    {"adverts", screenshots::ShootAdverts},
 };
 
 void PrintUsage() {
