@@ -247,10 +247,13 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
     if (GetMediationSdk() == this) {
         InstallMediationSdk(nullptr);
     }
-    if (cardUp) {
-        AdOverlay::Get().Reset();  // its callbacks point at us
+    // Found, never made: while the runtime goes, a service made now would outlive it.
+    if (AdOverlay* overlay = runtime.FindService<AdOverlay>(); overlay != nullptr && cardUp) {
+        overlay->Reset();  // its callbacks point at us
     }
-    BannerStrip::Get().Hide();
+    if (BannerStrip* strip = runtime.FindService<BannerStrip>()) {
+        strip->Hide();
+    }
     SetNetworkReachable(true);
 }
 
