@@ -19,6 +19,7 @@
 #include "game/carrying/WobblingStack.h"
 #include "game/core/RestaurantManager.h"
 #include "game/player/PlayerController.h"
+#include "game/zones/Interactable.h"
 
 namespace game {
 
@@ -283,13 +284,18 @@ ScenarioRunner::Outcome ScenarioRunner::Walk(const ScenarioStep& step) {
     const engine::Vector3 at = player->GetTransform().Position();
     const float distance = GroundDistance(at, goal);
     const double now = engine::Time::Now();
-    if (distance <= ArriveRadius) {
+    // A zone (a pile, a pay point, a working spot) is reached once it holds the player, as
+    // it then acts on them; other objects once the player is at them. A zone that just moved
+    // away (the pay point after a purchase) may not have let go of the player yet.
+    const Interactable* zone = object->GetComponent<Interactable>();
+    if (zone != nullptr ? zone->player() != nullptr && distance <= NearEnough
+                        : distance <= ArriveRadius) {
         return Outcome::Done;
     }
     if (distance < nearest - ProgressStep) {
         nearest = distance;
         nearestAt = now;
-    } else if (now - nearestAt >= NoProgressSeconds && nearest <= NearEnough) {
+    } else if (zone == nullptr && now - nearestAt >= NoProgressSeconds && nearest <= NearEnough) {
         return Outcome::Done;  // as near as the floor lets the player get
     }
     if (Elapsed() >= step.seconds) {

@@ -19,10 +19,11 @@ namespace game {
 
 class ScenarioRunner {
 public:
-    // A walk has arrived within this of its object on the ground (world units).
+    // A walk to a zone (a pile, the pay point, a working spot) has arrived once the zone holds
+    // the player; to any other object, within this of it on the ground (world units).
     static constexpr float ArriveRadius = 0.35f;
-    // Where the walkable floor ends short of the object (its middle inside a counter), a walk
-    // that stops getting nearer for NoProgressSeconds within NearEnough has arrived too.
+    // Where the walkable floor ends short of such an object (its middle inside a counter), a
+    // walk that stops getting nearer for NoProgressSeconds within NearEnough has arrived too.
     static constexpr float NearEnough = 1.6f;
     static constexpr double NoProgressSeconds = 1.0;
     // Walks are planned again this often (game seconds).
