@@ -199,9 +199,6 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
         runtime.RunFrame(HeadlessFrameSeconds);
         play.AfterFrame();
     }
-    if (play.scenario && !play.scenario->Finished()) {
-        play.scenario->RanOutOfTime(options.seconds ? "--seconds" : "--frames");
-    }
     if (!options.screenshot.empty()) {
         if (!offscreen) {
             offscreen = engine::PlatformWindow::OpenOffscreen(options.width, options.height, 4);
@@ -400,6 +397,11 @@ int RunGame(const Options& options) {
             run.screenshotWritten =
                 runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
         }
+    }
+    if (play.scenario && !play.scenario->Finished()) {
+        play.scenario->RanOutOfTime(!options.headless ? "the window was closed"
+                                    : options.seconds ? "--seconds"
+                                                      : "--frames");
     }
     // Quitting is going to the background for good: the pause hook saves what was earned.
     const game::SaveSystem::Stats beforeQuit = game::SaveSystem::RunStats();
