@@ -118,6 +118,17 @@ TEST_F(ScenarioTest, ALoadGoesToTheOtherRestaurantThroughTheGamesOwnWay) {
         << output;
 }
 
+TEST_F(ScenarioTest, TheDebugCheatWorksWithoutDebugFlagOnceTheScriptUsesIt) {
+    std::string output;
+    EXPECT_EQ(RunScript(WriteScript("press DebugMoney\n"
+                                    "expect money 11000\n"
+                                    "money 7\n"
+                                    "expect money 7\n"),
+                        output),
+              0)
+        << output;
+}
+
 TEST(ScenarioCommandLineTest, ScriptNeedsAFileAndExcludesAutoplay) {
     EXPECT_EQ(app::ParseCommandLine({"--script", "a.scn"}).options->script, "a.scn");
     EXPECT_FALSE(app::ParseCommandLine({"--script"}).options);
