@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <string_view>
 
 #include "engine/ads/AdConfig.h"
@@ -26,6 +27,7 @@
 #include "engine/ui/Ui.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunTally.h"
+#include "game/autoplay/ScenarioRunner.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
 #include "game/ui/SettingsPanel.h"
@@ -86,11 +88,14 @@ std::string FormatSeconds(double seconds) {
 struct Play {
     game::RunTally tally;
     std::unique_ptr<game::AutoplayBot> bot;
+    std::unique_ptr<game::ScenarioRunner> scenario;  // --script: it plays and ends the run
     bool windowed = false;
 
     // Where a player's touches come in: before the frame reads its input.
     void BeforeFrame() {
-        if (bot) {
+        if (scenario) {
+            scenario->BeforeFrame();
+        } else if (bot) {
             bot->Step();
             if (windowed) {
                 bot->ShowActivityLabel();
@@ -109,12 +114,17 @@ struct Play {
     }
     void AfterFrame() {
         tally.Observe(engine::Time::Now());
+        if (scenario) {
+            scenario->AfterFrame();
+        }
         if (bot) {
             if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
                 std::cout << *line << std::endl;
             }
         }
     }
+    // The scenario script has passed or failed: nothing more to play.
+    bool Over() const { return scenario && scenario->Finished(); }
     PlayReport Report() const {
         PlayReport report;
         report.served = tally.Served();
@@ -165,6 +175,8 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
     int64_t frames = options.frames.value_or(DefaultHeadlessFrames);
     if (options.seconds) {
         frames = static_cast<int64_t>(std::ceil(*options.seconds / HeadlessFrameSeconds - 1e-9));
+    } else if (play.scenario && !options.frames) {
+        frames = std::numeric_limits<int64_t>::max();  // the script's own steps end the run
     }
     // Software rendering is slow, so a screenshot run draws only its last frame.
     const int64_t drawFrom = options.screenshot.empty() ? frames : std::max<int64_t>(frames - 1, 0);
@@ -178,6 +190,10 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
                 renderer.UseWindow(*offscreen);
                 renderer.SetShadowFilter(engine::ShadowFilter::Soft);  // speed does not matter here
             }
+        }
+        if (play.Over()) {
+            frames = frame;
+            break;
         }
         play.BeforeFrame();
         runtime.RunFrame(HeadlessFrameSeconds);
@@ -207,7 +223,7 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Pl
     bool inBackground = false;
     while (true) {
         engine::PlatformEvents events = window.PumpEvents();
-        if (events.quitRequested) {
+        if (events.quitRequested || play.Over()) {
             break;
         }
         if (events.wentToBackground && !inBackground) {
@@ -327,6 +343,15 @@ int RunGame(const Options& options) {
     if (!engine::DataFolder::Initialize(options.dataDir) || !engine::DataFolder::LockForThisRun()) {
         return 1;
     }
+    std::unique_ptr<game::ScenarioRunner> scenario;
+    if (!options.script.empty()) {
+        std::string error;
+        scenario = game::ScenarioRunner::Load(options.script, error);
+        if (!scenario || !scenario->Prepare(error)) {
+            engine::Log::Error(error);
+            return 2;
+        }
+    }
     const int scene = options.scene.value_or(LoadingSceneIndex);
     if (scene >= content.SceneCount()) {
         engine::Log::Error("--scene " + std::to_string(scene) + " is not in the build: it has " +
@@ -352,6 +377,7 @@ int RunGame(const Options& options) {
     if (options.autoplay) {
         play.bot = std::make_unique<game::AutoplayBot>(options.seed);
     }
+    play.scenario = std::move(scenario);
     RunResult run;
     if (options.headless) {
         run = RunHeadless(runtime, options, play);
@@ -372,6 +398,11 @@ int RunGame(const Options& options) {
                 runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
         }
     }
+    if (play.scenario && !play.scenario->Finished()) {
+        play.scenario->RanOutOfTime(!options.headless ? "the window was closed"
+                                    : options.seconds ? "--seconds"
+                                                      : "--frames");
+    }
     // Quitting is going to the background for good: the pause hook saves what was earned.
     const game::SaveSystem::Stats beforeQuit = game::SaveSystem::RunStats();
     runtime.SendApplicationPause(true);
@@ -382,6 +413,9 @@ int RunGame(const Options& options) {
         saves.finalSave = atQuit.failures > beforeQuit.failures ? "failed" : "ok";
     }
 
+    if (play.scenario) {
+        std::cout << play.scenario->Summary() << std::endl;
+    }
     if (options.reportJson) {
         const double wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -399,6 +433,10 @@ int RunGame(const Options& options) {
             "The final save failed (see above): progress since the last good save "
             "is not on disk.");
         return FinalSaveFailedExit;
+    }
+    if (play.scenario && !play.scenario->Passed()) {
+        engine::Log::Error("The scenario failed: " + play.scenario->Failure());
+        return 1;
     }
     if (!run.screenshotWritten) {
         return ScreenshotFailedExit;

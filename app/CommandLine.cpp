@@ -40,6 +40,8 @@ std::string Usage() {
            "  --debug             enable the debug cheats\n"
            "  --autoplay          a bot plays (joystick and taps only), a progress line per game\n"
            "                      minute; in the window it names what it is doing\n"
+           "  --script FILE       play the scenario script FILE through the input and check its\n"
+           "                      expectations (docs/scenarios.md); a failed one exits with 1\n"
            "  --check-content     check every content file and each behaviour's rules, then exit\n"
            "  --screenshot FILE   write the last frame as a PNG (works headless, offscreen)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
@@ -108,6 +110,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             if (!value(options.screenshot) || options.screenshot.empty()) {
                 return refuse("--screenshot needs a file name");
             }
+        } else if (flag == "--script") {
+            if (!value(options.script) || options.script.empty()) {
+                return refuse(
+                    "--script needs a scenario file, e.g. tests/scenarios/first-purchase.scn");
+            }
         } else if (flag == "--size") {
             const size_t cross = value(text) ? text.find('x') : std::string::npos;
             if (cross == std::string::npos || !ParseInteger(text.substr(0, cross), options.width) ||
@@ -134,6 +141,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (options.frames && options.seconds) {
         return refuse("give --frames or --seconds, not both");
+    }
+    if (options.autoplay && !options.script.empty()) {
+        return refuse("give --autoplay or --script, not both: both would hold the joystick");
     }
     if ((options.frames || options.seconds) && !options.headless) {
         return refuse("--frames and --seconds need --headless");

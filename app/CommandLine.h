@@ -28,6 +28,7 @@ struct Options {
     bool checkContent = false;  // validate every scene and template, then exit
     bool autoplay = false;      // a bot plays through the input layer, printing progress
     std::string screenshot;     // PNG of the last frame; empty: none
+    std::string script;         // a scenario script to play and check; empty: none
     int width = 540;            // window or screenshot size, pixels
     int height = 960;
     // --ads: the simulated ad network's settings over those of content/config.json.
