@@ -128,6 +128,7 @@ struct Play {
     PlayReport Report() const {
         PlayReport report;
         report.served = tally.Served();
+        report.carServeTimes = tally.CarServeTimes();
         report.moneyEarned = tally.MoneyEarned();
         report.moneyOnPiles = tally.MoneyOnPiles();
         report.customers = tally.Customers();
@@ -281,6 +282,12 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
     json += ",\"finishedAt\":" +
             (play.finishedAt ? FormatSeconds(*play.finishedAt) : std::string("null"));
     json += ",\"served\":" + std::to_string(play.served);
+    json += ",\"carsServed\":" + std::to_string(play.carServeTimes.size());
+    json += ",\"carServeTimes\":[";
+    for (size_t index = 0; index < play.carServeTimes.size(); ++index) {
+        json += (index > 0 ? "," : "") + FormatSeconds(play.carServeTimes[index]);
+    }
+    json += "]";
     json += ",\"moneyEarned\":" + std::to_string(play.moneyEarned);
     json += ",\"moneyOnPiles\":" + std::to_string(play.moneyOnPiles);
     json += ",\"customers\":" + std::to_string(play.customers);

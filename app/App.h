@@ -44,6 +44,7 @@ struct AdsReport {
 // What the run played, for the report.
 struct PlayReport {
     int64_t served = 0;                         // customers served
+    std::vector<double> carServeTimes;          // game seconds of each drive-thru car served
     int64_t moneyEarned = 0;                    // rises of the balance since the run began
     int64_t moneyOnPiles = 0;                   // money lying on piles, not yet collected
     int64_t customers = 0;                      // customers in the restaurant at the end

@@ -81,6 +81,7 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
         driveThrus.emplace_back(window);
     }
     carsAtWindows.clear();
+    servedAtWindows.clear();
     lastSeconds = gameSeconds;
 }
 
@@ -176,10 +177,20 @@ void RunTally::WatchCars(double gameSeconds) {
     const double step = gameSeconds - lastSeconds;
     lastSeconds = gameSeconds;
     std::vector<WatchedCar> watching;
+    std::vector<engine::Ref<CarController>> served;
     for (const engine::Ref<DriveThruCounter>& window : driveThrus) {
         CarController* head = window.Get() != nullptr ? window->QueuedCar(0) : nullptr;
-        if (head == nullptr || !head->HasOrder() || head->OrderCount() <= 0) {
-            continue;  // driving up, or served and about to leave
+        if (head != nullptr && head->HasOrder() && head->OrderCount() <= 0) {
+            const engine::Ref<CarController> ref(head);
+            if (std::find(servedAtWindows.begin(), servedAtWindows.end(), ref) ==
+                servedAtWindows.end()) {
+                carServeTimes.push_back(gameSeconds);
+            }
+            served.push_back(ref);
+            continue;  // about to leave
+        }
+        if (head == nullptr || !head->HasOrder()) {
+            continue;  // driving up
         }
         const engine::Ref<CarController> ref(head);
         auto known = std::find_if(carsAtWindows.begin(), carsAtWindows.end(),
@@ -199,6 +210,7 @@ void RunTally::WatchCars(double gameSeconds) {
         watching.push_back(entry);
     }
     carsAtWindows = std::move(watching);
+    servedAtWindows = std::move(served);
 }
 
 int64_t RunTally::Customers() const {

@@ -66,6 +66,10 @@ public:
     // Cars stuck at a window so far, each counted once. Cars waiting in line are not: they
     // wait for the car ahead.
     int64_t StuckCars() const { return stuckCars; }
+    // Drive-thru cars whose whole order a window handed over this run, each counted once.
+    int64_t CarsServed() const { return static_cast<int64_t>(carServeTimes.size()); }
+    // Game seconds at which each of them got its last package, in order.
+    const std::vector<double>& CarServeTimes() const { return carServeTimes; }
 
 private:
     struct Watched {
@@ -120,6 +124,10 @@ private:
     };
     std::vector<engine::Ref<DriveThruCounter>> driveThrus;  // found on entry, hidden ones too
     std::vector<WatchedCar> carsAtWindows;
+    // A served car waits at its window for its send-off, then leaves the lane for good: the
+    // heads counted already are all that needs remembering.
+    std::vector<engine::Ref<CarController>> servedAtWindows;
+    std::vector<double> carServeTimes;
     double lastSeconds = 0.0;
     int64_t stuckCars = 0;
 };

@@ -235,6 +235,8 @@ TEST(AutoplayRun, TheSameSeedGivesTheSameReportAndAProgressLineEachMinute) {
           "\"finishedAt\":null,\"purchases\":[1-9][0-9]*\\}\\]"}) {
         EXPECT_TRUE(std::regex_search(first, std::regex(field))) << field << " in " << first;
     }
+    EXPECT_TRUE(std::regex_search(first, std::regex("\"carsServed\":0,\"carServeTimes\":\\[\\],")))
+        << "no drive-thru in two minutes: " << first;
     EXPECT_NE(firstProgress.find("autoplay 1:00 money "), std::string::npos) << firstProgress;
     EXPECT_NE(firstProgress.find("autoplay 2:00 money "), std::string::npos) << firstProgress;
     EXPECT_EQ(firstProgress.find("autoplay 3:00"), std::string::npos) << firstProgress;

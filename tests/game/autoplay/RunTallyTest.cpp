@@ -1,6 +1,7 @@
 // The run's tally: only rises of the balance count as earned, each purchase gets its time, and
 // finishing is noted once, a customer served counts once, and the money on piles counts what
-// is hidden too, and an employee stalled for a minute counts as stuck once.
+// is hidden too, and an employee stalled for a minute counts as stuck once; a drive-thru
+// car served counts once too.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -214,6 +215,39 @@ TEST_F(RunTallyCarTest, CarAtAWindowThatCouldServeButGivesNothingIsStuckOnce) {
     const std::optional<std::string> line = bot.TakeProgressLine(tally);
     ASSERT_TRUE(line.has_value());
     EXPECT_NE(line->find(" stuck 1 "), std::string::npos) << *line;
+}
+
+TEST_F(RunTallyCarTest, ACarWhoseOrderIsCompleteIsServedOnceWhileItWaitsAtTheWindow) {
+    LoadRestaurant();
+    tally.Observe(engine::Time::Now());
+    Window().Unlock(false);
+    Window().Unlock(false);  // with a worker from level 2
+    ASSERT_TRUE(WaitForOrder());
+    StockPackages(2 * maxOrder);
+    const game::CarController* first = Car(0);
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            tally.Observe(engine::Time::Now());
+            return first->OrderCount() <= 0;
+        },
+        60 * 30));
+    const double lastPackageAt = engine::Time::Now();
+    EXPECT_EQ(tally.CarsServed(), 1);
+    Run(game::DriveThruCounter::SendOffSeconds / 2.0);  // still at the window, order complete
+    EXPECT_EQ(Car(0), first);
+    EXPECT_EQ(tally.CarsServed(), 1) << "counted once";
+    ASSERT_EQ(tally.CarServeTimes().size(), 1u);
+    EXPECT_DOUBLE_EQ(tally.CarServeTimes()[0], lastPackageAt);
+
+    // The next car in the lane is a car of its own.
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            tally.Observe(engine::Time::Now());
+            return tally.CarsServed() == 2;
+        },
+        60 * 30));
+    Run(2.0);
+    EXPECT_EQ(tally.CarsServed(), 2);
 }
 
 TEST_F(RunTallyCarTest, CarsWaitingForPackagesOrBehindAnotherCarAreNotStuck) {
