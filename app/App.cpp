@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/Replay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -86,12 +88,17 @@ std::string FormatSeconds(double seconds) {
 struct Play {
     game::RunTally tally;
     std::unique_ptr<game::AutoplayBot> bot;
-    bool windowed = false;
+    bool windowed = false;  // in a replay: as recorded, so the bot's label comes and goes alike
+    ReplaySession* replay = nullptr;  // --record, --replay
+    // In a replay the recorded touches play: the bot only shows its label as it did.
+    bool botPlays = true;
 
     // Where a player's touches come in: before the frame reads its input.
     void BeforeFrame() {
         if (bot) {
-            bot->Step();
+            if (botPlays) {
+                bot->Step();
+            }
             if (windowed) {
                 bot->ShowActivityLabel();
             }
@@ -104,12 +111,12 @@ struct Play {
     static void CloseAdvertOnceAllowed() {
         engine::ads::AdOverlay& overlay = engine::ads::AdOverlay::Get();
         if (overlay.CanClose() && (overlay.WatchSeconds() <= 0.0f || overlay.WatchedToEnd())) {
-            overlay.Close();
+            CloseAdvertCard();  // through the input tap, to be recorded
         }
     }
     void AfterFrame() {
         tally.Observe(engine::Time::Now());
-        if (bot) {
+        if (bot && botPlays) {
             if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
                 std::cout << *line << std::endl;
             }
@@ -122,7 +129,8 @@ struct Play {
         report.moneyOnPiles = tally.MoneyOnPiles();
         report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
-        report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.Stuck());
+        const int64_t botStuck = !bot ? 0 : botPlays ? bot->Stuck() : replay->Replay()->BotStuck();
+        report.stuck = static_cast<int>(botStuck + tally.Stuck());
         report.finishedAt = tally.FinishedAt();
         for (const game::RunTally::Restaurant& restaurant : tally.Restaurants()) {
             report.restaurants.push_back({restaurant.name, restaurant.enteredAt,
@@ -166,6 +174,9 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
     if (options.seconds) {
         frames = static_cast<int64_t>(std::ceil(*options.seconds / HeadlessFrameSeconds - 1e-9));
     }
+    if (const ReplayPlayer* replay = play.replay->Replay()) {
+        frames = replay->FrameCount();
+    }
     // Software rendering is slow, so a screenshot run draws only its last frame.
     const int64_t drawFrom = options.screenshot.empty() ? frames : std::max<int64_t>(frames - 1, 0);
     std::unique_ptr<engine::PlatformWindow> offscreen;
@@ -179,8 +190,11 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
                 renderer.SetShadowFilter(engine::ShadowFilter::Soft);  // speed does not matter here
             }
         }
+        play.replay->OpenInput();
         play.BeforeFrame();
-        runtime.RunFrame(HeadlessFrameSeconds);
+        float delta = HeadlessFrameSeconds;
+        play.replay->EndInput(delta);
+        runtime.RunFrame(delta);
         play.AfterFrame();
     }
     if (!options.screenshot.empty()) {
@@ -206,32 +220,41 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Pl
     double last = engine::PlatformWindow::MonotonicSeconds();
     bool inBackground = false;
     while (true) {
+        play.replay->OpenInput();
         engine::PlatformEvents events = window.PumpEvents();
         if (events.quitRequested) {
             break;
         }
         if (events.wentToBackground && !inBackground) {
             inBackground = true;
-            engine::Ui::CancelPointers();
-            runtime.SendApplicationPause(true);
+            SendAppPause(runtime, true);
         }
         if (events.cameToForeground && inBackground) {
             inBackground = false;
-            runtime.SendApplicationPause(false);
+            SendAppPause(runtime, false);
         }
         const double now = engine::PlatformWindow::MonotonicSeconds();
-        const float delta = std::min(static_cast<float>(now - last), LongestFrameSeconds);
+        float delta = std::min(static_cast<float>(now - last), LongestFrameSeconds);
         last = now;
-        const engine::Vector2 size = window.WindowSize();
-        engine::Ui::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        if (play.replay->Replay() == nullptr) {  // a replay lays out at the recorded size
+            const engine::Vector2 size = window.WindowSize();
+            engine::Ui::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        }
         play.BeforeFrame();
+        if (!play.replay->EndInput(delta)) {
+            break;  // the replay is over
+        }
         runtime.RunFrame(delta);
         play.AfterFrame();
         window.Present();
         ++frames;
 
         const engine::Clock& clock = runtime.GetClock();
-        if (clock.targetFrameRate > 0) {
+        if (play.replay->Replay() != nullptr) {
+            // A replay plays at the pace it was recorded.
+            engine::PlatformWindow::SleepSeconds(now + delta -
+                                                 engine::PlatformWindow::MonotonicSeconds());
+        } else if (clock.targetFrameRate > 0) {
             // With vsync the swap paces the loop; some displays (virtual ones, some drivers)
             // swap at once anyway, so a looser cap still keeps the loop from spinning.
             const double interval = 1.0 / clock.targetFrameRate;
@@ -297,8 +320,13 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
     return json;
 }
 
-int RunGame(const Options& options) {
+int RunGame(const Options& given) {
     const auto wallStart = std::chrono::steady_clock::now();
+    Options options = given;  // a replay brings the seed and flags it was recorded with
+    ReplaySession replay;
+    if (!replay.Load(options)) {
+        return 1;
+    }
     const game::SaveSystem::Stats atStart = game::SaveSystem::RunStats();
     engine::Random::Shared().Seed(options.seed);
 
@@ -347,8 +375,13 @@ int RunGame(const Options& options) {
         return 1;
     }
 
+    if (!replay.Start(options, content.Directory())) {
+        return 1;
+    }
     Play play;
-    play.windowed = !options.headless;
+    play.replay = &replay;
+    play.windowed = replay.Replay() ? replay.Replay()->Header().windowed : !options.headless;
+    play.botPlays = replay.Replay() == nullptr;
     if (options.autoplay) {
         play.bot = std::make_unique<game::AutoplayBot>(options.seed);
     }
@@ -372,6 +405,7 @@ int RunGame(const Options& options) {
                 runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
         }
     }
+    const bool recordWritten = replay.Finish(play.bot ? play.bot->Stuck() : 0);
     // Quitting is going to the background for good: the pause hook saves what was earned.
     const game::SaveSystem::Stats beforeQuit = game::SaveSystem::RunStats();
     runtime.SendApplicationPause(true);
@@ -403,7 +437,7 @@ int RunGame(const Options& options) {
     if (!run.screenshotWritten) {
         return ScreenshotFailedExit;
     }
-    return 0;
+    return recordWritten ? 0 : 1;
 }
 
 }  // namespace app
