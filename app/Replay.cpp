@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/ui/Ui.h"
 
 namespace app {
@@ -314,6 +315,7 @@ std::unique_ptr<ReplayRecorder> ReplayRecorder::Create(const std::string& path,
     out.Varint(ReplayFormatVersion);
     out.Varint(header.seed);
     out.Text(header.contentDigest);
+    out.Text(header.savesDigest);
     out.U8(static_cast<uint8_t>((header.scene ? HasScene : 0) | (header.autoplay ? Autoplay : 0) |
                                 (header.debug ? Debug : 0) | (header.windowed ? Windowed : 0)));
     out.Signed(header.scene.value_or(0));
@@ -477,6 +479,7 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::Open(const std::string& path, std::s
     ReplayHeader& header = player->header;
     header.seed = in.Varint();
     header.contentDigest = in.Text();
+    header.savesDigest = in.Text();
     const uint8_t flags = in.U8();
     const int64_t scene = in.Signed();
     if ((flags & HasScene) != 0) {
@@ -569,8 +572,9 @@ bool ReplayPlayer::ApplyNextFrame(float& frameDelta) {
 
 // ---- Options --------------------------------------------------------------------------------
 
-ReplayHeader HeaderFor(const Options& options, std::string contentDigest) {
+ReplayHeader HeaderFor(const Options& options, std::string contentDigest, std::string savesDigest) {
     ReplayHeader header;
+    header.savesDigest = std::move(savesDigest);
     header.seed = options.seed;
     header.contentDigest = std::move(contentDigest);
     header.scene = options.scene;
@@ -587,6 +591,17 @@ void UseReplayHeader(const ReplayHeader& header, Options& options) {
     options.autoplay = header.autoplay;
     options.debug = header.debug;
     options.ads = header.ads;
+}
+
+std::string CheckReplaySaves(const std::string& path, const ReplayHeader& header,
+                             const std::string& savesDigest) {
+    if (header.savesDigest == savesDigest) {
+        return {};
+    }
+    return "The replay " + path + " was recorded on other saves (digest " + header.savesDigest +
+           ", this data folder " + savesDigest +
+           "): it may not reach the same state. Replay it on a copy of the data folder it was "
+           "recorded on (a fresh one, if it was).";
 }
 
 std::string CheckReplayContent(const std::string& path, const ReplayHeader& header,
@@ -641,17 +656,23 @@ bool ReplaySession::Start(const Options& options, const std::string& contentDire
         return true;
     }
     const std::string digest = engine::ContentDigest(contentDirectory);
+    // The lock file only marks this run; every other file is a save, a backup or the settings.
+    const std::string saves = engine::ContentDigest(engine::DataFolder::Path(), "stackserve.lock");
     if (player) {
         if (const std::string error = CheckReplayContent(replayPath, player->Header(), digest);
             !error.empty()) {
             engine::Log::Error(error);
             return false;
         }
+        if (const std::string warning = CheckReplaySaves(replayPath, player->Header(), saves);
+            !warning.empty()) {
+            engine::Log::Warning(warning);
+        }
         engine::InputTap::SetReplaying(true);
         return true;
     }
     std::string error;
-    recorder = ReplayRecorder::Create(options.record, HeaderFor(options, digest), error);
+    recorder = ReplayRecorder::Create(options.record, HeaderFor(options, digest, saves), error);
     if (!recorder) {
         engine::Log::Error(error);
         return false;

@@ -34,6 +34,7 @@ inline constexpr uint32_t ReplayFormatVersion = 1;
 struct ReplayHeader {
     uint64_t seed = 1;
     std::string contentDigest;
+    std::string savesDigest;  // the data folder as the run found it (saves and settings)
     std::optional<int> scene;
     bool autoplay = false;
     bool debug = false;
@@ -133,9 +134,12 @@ private:
 };
 
 // The header a run recorded with `options` writes.
-ReplayHeader HeaderFor(const Options& options, std::string contentDigest);
+ReplayHeader HeaderFor(const Options& options, std::string contentDigest, std::string savesDigest);
 // Puts the replay's seed, scene, autoplay, debug and advert settings into `options`.
 void UseReplayHeader(const ReplayHeader& header, Options& options);
+// Empty when the replay starts from the saves it was recorded on; otherwise the warning.
+std::string CheckReplaySaves(const std::string& path, const ReplayHeader& header,
+                             const std::string& savesDigest);
 // Empty when the replay's content is this content; otherwise the error to stop on.
 std::string CheckReplayContent(const std::string& path, const ReplayHeader& header,
                                const std::string& contentDigest);

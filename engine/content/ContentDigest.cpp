@@ -32,14 +32,15 @@ bool Hidden(const std::filesystem::path& relative) {
 
 }  // namespace
 
-std::string ContentDigest(const std::string& directory) {
+std::string ContentDigest(const std::string& directory, const std::string& leaveOut) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     std::error_code error;
     for (fs::recursive_directory_iterator walk(directory, error), end; !error && walk != end;
          walk.increment(error)) {
         const fs::path relative = fs::relative(walk->path(), directory, error);
-        if (!error && walk->is_regular_file(error) && !Hidden(relative)) {
+        if (!error && walk->is_regular_file(error) && !Hidden(relative) &&
+            (leaveOut.empty() || relative != leaveOut)) {
             files.push_back(relative.generic_string());
         }
     }

@@ -91,6 +91,7 @@ TEST_F(ReplayFile, EveryEventKindAndTheHeaderReadBackAsWritten) {
     app::ReplayHeader header;
     header.seed = 1234567890123ull;
     header.contentDigest = "0123456789abcdef";
+    header.savesDigest = "fedcba9876543210";
     header.scene = 2;
     header.autoplay = true;
     header.windowed = true;
@@ -144,6 +145,7 @@ TEST_F(ReplayFile, EveryEventKindAndTheHeaderReadBackAsWritten) {
     ASSERT_TRUE(player) << error;
     EXPECT_EQ(player->Header().seed, header.seed);
     EXPECT_EQ(player->Header().contentDigest, header.contentDigest);
+    EXPECT_EQ(player->Header().savesDigest, header.savesDigest);
     EXPECT_EQ(player->Header().scene, 2);
     EXPECT_TRUE(player->Header().autoplay);
     EXPECT_FALSE(player->Header().debug);
@@ -261,6 +263,20 @@ TEST_F(BrokenReplay, AReplayOfOtherContentSaysSoAndStops) {
                            "content [0-9a-f]{16}\\)")))
         << output;
     EXPECT_EQ(ReportWithoutWallTime(output), "");
+}
+
+TEST_F(BrokenReplay, AReplayOnOtherSavesWarnsAndPlays) {
+    std::string output;
+    ASSERT_EQ(Replay(Path(), output), 0) << output;
+    EXPECT_EQ(output.find("recorded on other saves"), std::string::npos) << output;
+    // The same folder again: it now holds the saves the first replay left.
+    output.clear();
+    EXPECT_EQ(Replay(Path(), output), 0) << output;
+    EXPECT_TRUE(std::regex_search(
+        output, std::regex("The replay " + Path() +
+                           " was recorded on other saves \\(digest [0-9a-f]{16}, this data "
+                           "folder [0-9a-f]{16}\\): it may not reach the same state")))
+        << output;
 }
 
 TEST(ReplayFlags, TheFileBringsTheRunsFlagsSoTheCommandLineMayNotGiveThem) {
