@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/Replay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -89,14 +91,19 @@ struct Play {
     game::RunTally tally;
     std::unique_ptr<game::AutoplayBot> bot;
     std::unique_ptr<game::ScenarioRunner> scenario;  // --script: it plays and ends the run
-    bool windowed = false;
+    bool windowed = false;  // in a replay: as recorded, so the bot's label comes and goes alike
+    ReplaySession* replay = nullptr;  // --record, --replay
+    // In a replay the recorded touches play: the bot only shows its label as it did.
+    bool botPlays = true;
 
     // Where a player's touches come in: before the frame reads its input.
     void BeforeFrame() {
         if (scenario) {
             scenario->BeforeFrame();
         } else if (bot) {
-            bot->Step();
+            if (botPlays) {
+                bot->Step();
+            }
             if (windowed) {
                 bot->ShowActivityLabel();
             }
@@ -109,7 +116,7 @@ struct Play {
     static void CloseAdvertOnceAllowed() {
         engine::ads::AdOverlay& overlay = engine::ads::AdOverlay::Get();
         if (overlay.CanClose() && (overlay.WatchSeconds() <= 0.0f || overlay.WatchedToEnd())) {
-            overlay.Close();
+            CloseAdvertCard();  // through the input tap, to be recorded
         }
     }
     void AfterFrame() {
@@ -117,7 +124,7 @@ struct Play {
         if (scenario) {
             scenario->AfterFrame();
         }
-        if (bot) {
+        if (bot && botPlays) {
             if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
                 std::cout << *line << std::endl;
             }
@@ -133,7 +140,8 @@ struct Play {
         report.moneyOnPiles = tally.MoneyOnPiles();
         report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
-        report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.Stuck());
+        const int64_t botStuck = !bot ? 0 : botPlays ? bot->Stuck() : replay->Replay()->BotStuck();
+        report.stuck = static_cast<int>(botStuck + tally.Stuck());
         report.finishedAt = tally.FinishedAt();
         for (const game::RunTally::Restaurant& restaurant : tally.Restaurants()) {
             report.restaurants.push_back({restaurant.name, restaurant.enteredAt,
@@ -179,6 +187,9 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
     } else if (play.scenario && !options.frames) {
         frames = std::numeric_limits<int64_t>::max();  // the script's own steps end the run
     }
+    if (const ReplayPlayer* replay = play.replay->Replay()) {
+        frames = replay->FrameCount();
+    }
     // Software rendering is slow, so a screenshot run draws only its last frame.
     const int64_t drawFrom = options.screenshot.empty() ? frames : std::max<int64_t>(frames - 1, 0);
     std::unique_ptr<engine::PlatformWindow> offscreen;
@@ -196,8 +207,11 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
             frames = frame;
             break;
         }
+        play.replay->OpenInput();
         play.BeforeFrame();
-        runtime.RunFrame(HeadlessFrameSeconds);
+        float delta = HeadlessFrameSeconds;
+        play.replay->EndInput(delta);
+        runtime.RunFrame(delta);
         play.AfterFrame();
     }
     if (!options.screenshot.empty()) {
@@ -223,32 +237,41 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Pl
     double last = engine::PlatformWindow::MonotonicSeconds();
     bool inBackground = false;
     while (true) {
+        play.replay->OpenInput();
         engine::PlatformEvents events = window.PumpEvents();
         if (events.quitRequested || play.Over()) {
             break;
         }
         if (events.wentToBackground && !inBackground) {
             inBackground = true;
-            engine::Ui::CancelPointers();
-            runtime.SendApplicationPause(true);
+            SendAppPause(runtime, true);
         }
         if (events.cameToForeground && inBackground) {
             inBackground = false;
-            runtime.SendApplicationPause(false);
+            SendAppPause(runtime, false);
         }
         const double now = engine::PlatformWindow::MonotonicSeconds();
-        const float delta = std::min(static_cast<float>(now - last), LongestFrameSeconds);
+        float delta = std::min(static_cast<float>(now - last), LongestFrameSeconds);
         last = now;
-        const engine::Vector2 size = window.WindowSize();
-        engine::Ui::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        if (play.replay->Replay() == nullptr) {  // a replay lays out at the recorded size
+            const engine::Vector2 size = window.WindowSize();
+            engine::Ui::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        }
         play.BeforeFrame();
+        if (!play.replay->EndInput(delta)) {
+            break;  // the replay is over
+        }
         runtime.RunFrame(delta);
         play.AfterFrame();
         window.Present();
         ++frames;
 
         const engine::Clock& clock = runtime.GetClock();
-        if (clock.targetFrameRate > 0) {
+        if (play.replay->Replay() != nullptr) {
+            // A replay plays at the pace it was recorded.
+            engine::PlatformWindow::SleepSeconds(now + delta -
+                                                 engine::PlatformWindow::MonotonicSeconds());
+        } else if (clock.targetFrameRate > 0) {
             // With vsync the swap paces the loop; some displays (virtual ones, some drivers)
             // swap at once anyway, so a looser cap still keeps the loop from spinning.
             const double interval = 1.0 / clock.targetFrameRate;
@@ -320,8 +343,13 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
     return json;
 }
 
-int RunGame(const Options& options) {
+int RunGame(const Options& given) {
     const auto wallStart = std::chrono::steady_clock::now();
+    Options options = given;  // a replay brings the seed and flags it was recorded with
+    ReplaySession replay;
+    if (!replay.Load(options)) {
+        return 1;
+    }
     const game::SaveSystem::Stats atStart = game::SaveSystem::RunStats();
     engine::Random::Shared().Seed(options.seed);
 
@@ -379,8 +407,13 @@ int RunGame(const Options& options) {
         return 1;
     }
 
+    if (!replay.Start(options, content.Directory())) {
+        return 1;
+    }
     Play play;
-    play.windowed = !options.headless;
+    play.replay = &replay;
+    play.windowed = replay.Replay() ? replay.Replay()->Header().windowed : !options.headless;
+    play.botPlays = replay.Replay() == nullptr;
     if (options.autoplay) {
         play.bot = std::make_unique<game::AutoplayBot>(options.seed);
     }
@@ -410,6 +443,7 @@ int RunGame(const Options& options) {
                                     : options.seconds ? "--seconds"
                                                       : "--frames");
     }
+    const bool recordWritten = replay.Finish(play.bot ? play.bot->Stuck() : 0);
     // Quitting is going to the background for good: the pause hook saves what was earned.
     const game::SaveSystem::Stats beforeQuit = game::SaveSystem::RunStats();
     runtime.SendApplicationPause(true);
@@ -448,7 +482,7 @@ int RunGame(const Options& options) {
     if (!run.screenshotWritten) {
         return ScreenshotFailedExit;
     }
-    return 0;
+    return recordWritten ? 0 : 1;
 }
 
 }  // namespace app

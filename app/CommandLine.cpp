@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/Replay.h"
+
 namespace app {
 
 namespace {
@@ -49,6 +51,8 @@ std::string Usage() {
            "                      fill=F (0-1), offline=0|1, latency=S or A-B (seconds),\n"
            "                      displayFail=F (0-1), interstitial=S (closable after),\n"
            "                      rewarded=S (watch for the reward), appOpen=S (closable after)\n"
+           "  --record FILE       write the run's seed, flags, frame times and input to FILE\n"
+           "  --replay FILE       play a recorded run back, headless or in the window\n"
            "  --help              show this text\n";
 }
 
@@ -130,6 +134,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             if (!engine::ads::ParseAdNetworkOverrides(text, options.ads, why)) {
                 return refuse(why);
             }
+        } else if (flag == "--record" || flag == "--replay") {
+            std::string& file = flag == "--record" ? options.record : options.replay;
+            if (!value(file) || file.empty()) {
+                return refuse(flag + " needs a file name");
+            }
         } else if (flag == "--report") {
             if (!value(text) || text != "json") {
                 return refuse("--report takes one format: json");
@@ -147,6 +156,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if ((options.frames || options.seconds) && !options.headless) {
         return refuse("--frames and --seconds need --headless");
+    }
+    if (!options.replay.empty()) {
+        if (std::string why = ReplayFlagConflict(arguments); !why.empty()) {
+            return refuse(why);
+        }
     }
     return ParseResult{options, ""};
 }

@@ -33,6 +33,8 @@ struct Options {
     int height = 960;
     // --ads: the simulated ad network's settings over those of content/config.json.
     engine::ads::AdNetworkOverrides ads;
+    std::string record;  // --record: write what drives the run to this file (app/Replay.h)
+    std::string replay;  // --replay: play a recorded run back
 };
 
 struct ParseResult {

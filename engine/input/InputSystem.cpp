@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputTap.h"
 
 namespace engine {
 
@@ -137,14 +138,31 @@ void InputSystem::WarnOnce(const std::string& key, const std::string& message) {
 // ---- Feeds ----------------------------------------------------------------------------------
 
 void InputSystem::SetJoystick(Vector2 joystickAxes) {
+    InputEvent event = InputEvent::Of(InputEvent::Kind::Joystick);
+    event.axes = joystickAxes;
+    const InputTapScope tap(event);
+    if (!tap.Admitted()) {
+        return;
+    }
     joystick = Sanitised(joystickAxes);
 }
 
 void InputSystem::ClearJoystick() {
+    const InputTapScope tap(InputEvent::Of(InputEvent::Kind::ClearJoystick));
+    if (!tap.Admitted()) {
+        return;
+    }
     joystick.reset();
 }
 
 void InputSystem::SetKeyDown(Key key, bool down) {
+    InputEvent event = InputEvent::Of(InputEvent::Kind::Key);
+    event.key = key;
+    event.flag = down;
+    const InputTapScope tap(event);
+    if (!tap.Admitted()) {
+        return;
+    }
     const int index = static_cast<int>(key);
     if (index < 0 || index >= KeyCount) {
         return;
@@ -157,14 +175,31 @@ void InputSystem::SetKeyDown(Key key, bool down) {
 }
 
 void InputSystem::SetScriptedAxes(Vector2 scripted) {
+    InputEvent event = InputEvent::Of(InputEvent::Kind::ScriptedAxes);
+    event.axes = scripted;
+    const InputTapScope tap(event);
+    if (!tap.Admitted()) {
+        return;
+    }
     scriptedAxes = Sanitised(scripted);
 }
 
 void InputSystem::ClearScriptedAxes() {
+    const InputTapScope tap(InputEvent::Of(InputEvent::Kind::ClearScriptedAxes));
+    if (!tap.Admitted()) {
+        return;
+    }
     scriptedAxes.reset();
 }
 
 void InputSystem::PressScriptedButton(std::string_view name, bool hold) {
+    InputEvent event = InputEvent::Of(InputEvent::Kind::PressButton);
+    event.name = name;
+    event.flag = hold;
+    const InputTapScope tap(event);
+    if (!tap.Admitted()) {
+        return;
+    }
     Button* button = ReadableButton(name);
     if (button == nullptr) {
         return;
@@ -174,6 +209,12 @@ void InputSystem::PressScriptedButton(std::string_view name, bool hold) {
 }
 
 void InputSystem::ReleaseScriptedButton(std::string_view name) {
+    InputEvent event = InputEvent::Of(InputEvent::Kind::ReleaseButton);
+    event.name = name;
+    const InputTapScope tap(event);
+    if (!tap.Admitted()) {
+        return;
+    }
     if (Button* button = FindButton(name)) {
         button->scriptedHeld = false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputTap.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/GlyphAtlas_local.h"
@@ -79,6 +80,12 @@ float Ui::BottomInsetPixels() {
 }
 
 void Ui::HandlePointer(const PointerEvent& event) {
+    InputEvent tapped = InputEvent::Of(InputEvent::Kind::Pointer);
+    tapped.pointer = event;
+    const InputTapScope tap(tapped);  // recorded, or dropped while a replay plays
+    if (!tap.Admitted()) {
+        return;
+    }
     Ui& ui = Instance();
     switch (event.kind) {
         case PointerEvent::Kind::Down:

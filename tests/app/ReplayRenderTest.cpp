@@ -1,0 +1,95 @@
+// A run recorded in a window (offscreen, so no display is needed), where every frame takes
+// the time it took, replays headless to the same report and the same saves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "app/Replay.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadTextFile;
+using testing_support::TempDir;
+
+std::string ReportWithoutWallTime(const std::string& output) {
+    const size_t start = output.rfind("{\"scene\"");
+    if (start == std::string::npos) {
+        return {};
+    }
+    return std::regex_replace(output.substr(start), std::regex(",\"elapsedWallSeconds\":[0-9.]+"),
+                              "");
+}
+
+std::map<std::string, std::string> SavedFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != "stackserve.lock") {
+            files[entry.path().filename().string()] = ReadTextFile(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// Runs `command` through the shell; its exit code (-1 when it did not exit) and its output.
+int RunShell(const std::string& command, std::string& output) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, read);
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ReplayRender : public testing_support::EngineFixture {};
+
+TEST_F(ReplayRender, AWindowedRunWithVariableFrameTimeReplaysHeadlessToTheSameState) {
+    TempDir recorded;
+    TempDir replayed;
+    TempDir files;  // the fixture's runtime takes the replay's input when its frame times are read
+    const std::string replay = files.Path() + "/window.replay";
+    // The window closes as a desktop closes it, on SIGTERM, after ten seconds of wall time.
+    std::string first;
+    ASSERT_EQ(RunShell("SDL_VIDEODRIVER=offscreen timeout --preserve-status -s TERM 10 " +
+                           std::string(STACKSERVE_BINARY) + " --autoplay --scene 1 --report json " +
+                           "--data-dir " + recorded.Path() + " --record " + replay,
+                       first),
+              0)
+        << first;
+
+    std::string error;
+    auto player = app::ReplayPlayer::Open(replay, error);
+    ASSERT_TRUE(player) << error;
+    EXPECT_TRUE(player->Header().windowed);
+    ASSERT_GT(player->FrameCount(), 30);
+    // Frame times as the window measured them, not one fixed step.
+    std::map<float, int> deltas;
+    float delta = 0.0f;
+    while (player->ApplyNextFrame(delta)) {
+        ++deltas[delta];
+    }
+    EXPECT_GT(deltas.size(), 5u);
+
+    std::string second;
+    ASSERT_EQ(RunShell(std::string(STACKSERVE_BINARY) + " --headless --report json --data-dir " +
+                           replayed.Path() + " --replay " + replay,
+                       second),
+              0)
+        << second;
+    const std::string report = ReportWithoutWallTime(first);
+    ASSERT_NE(report, "") << first;
+    EXPECT_TRUE(std::regex_search(report, std::regex("\"purchases\":[1-9]"))) << report;
+    EXPECT_EQ(ReportWithoutWallTime(second), report);
+    EXPECT_EQ(SavedFiles(replayed.Path()), SavedFiles(recorded.Path()));
+}
+
+}  // namespace
