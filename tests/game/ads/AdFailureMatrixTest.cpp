@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ struct Case {
     int shown;     // cards opened for the flow (the banner: 1 when its strip is shown)
     bool granted;  // the flow's reward: +100 money, or the character owned
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << NameOf(c.flow) << ", " << NameOf(c.condition);
+}
 
 // What each flow makes of each condition. The primary network's adverts are loaded once and
 // never retried (the start-up interstitial, the banner, app-open after a failed load), so a
