@@ -205,26 +205,20 @@ protected:
 
     // One frame with the player's hand on the advert: a card is closed as soon as it may be,
     // a rewarded one only once watched unless the case closes it before its reward.
-    void Frame1() {
+    void PlayFrame() {
         AdOverlay& overlay = AdOverlay::Get();
         if (overlay.IsShowing()) {
-            if (!cardSeen) {
-                cardSeen = true;
-                ++cardsOpened;
-            }
             const bool waitForReward = overlay.WatchSeconds() > 0.0f &&
                                        GetParam().condition != Condition::CloseBeforeReward;
             if (overlay.CanClose() && (!waitForReward || overlay.WatchedToEnd())) {
                 EXPECT_TRUE(overlay.Close());
             }
-        } else {
-            cardSeen = false;
         }
         StepFrames(1, Frame);
     }
     void Play(float seconds) {
         for (int frame = 0; frame < static_cast<int>(seconds / Frame + 0.5f); ++frame) {
-            Frame1();
+            PlayFrame();
         }
     }
     template <class Done>
@@ -233,13 +227,13 @@ protected:
             if (done()) {
                 return true;
             }
-            Frame1();
+            PlayFrame();
         }
         return done();
     }
     void Tap(const std::string& path) {
         ASSERT_TRUE(finger.Tap(path)) << path;
-        Frame1();
+        PlayFrame();
     }
     bool Shown(const std::string& path) {
         engine::SceneObject* object = runtime->ActiveScene().FindByPath(path);
@@ -365,8 +359,6 @@ protected:
 
     SimulatedAdNetwork* network = nullptr;
     game::BotFinger finger;
-    bool cardSeen = false;
-    int cardsOpened = 0;
 };
 
 TEST_P(AdFailureMatrixTest, TheGameStaysPlayableAndRewardsComeOnceOrNotAtAll) {
@@ -376,13 +368,13 @@ TEST_P(AdFailureMatrixTest, TheGameStaysPlayableAndRewardsComeOnceOrNotAtAll) {
     Admob& pacing = *Admob::instance;
     const int64_t moneyBefore = manager.GetMoney();
     const bool ownedBefore = CharacterOwned();
-    const int cardsBefore = c.flow == Flow::Startup ? 0 : cardsOpened;
+    const int64_t cardsBefore = c.flow == Flow::Startup ? 0 : network->ShownCount();
     ASSERT_NO_FATAL_FAILURE(RunFlow());
 
     if (c.flow == Flow::Banner) {
         EXPECT_EQ(engine::ads::BannerStrip::Get().IsShown(), c.shown == 1);
     } else {
-        EXPECT_EQ(cardsOpened - cardsBefore, c.shown);
+        EXPECT_EQ(network->ShownCount() - cardsBefore, c.shown);
     }
     const bool paysMoney = c.flow == Flow::RewardOffer || c.flow == Flow::RewardBox;
     EXPECT_EQ(manager.GetMoney() - moneyBefore, paysMoney && c.granted ? 100 : 0);
