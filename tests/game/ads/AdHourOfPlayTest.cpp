@@ -62,6 +62,7 @@ struct Ledger {
         int64_t hidden = 0;
         bool collecting = false;
         bool full = false;
+        int64_t stepNotes = 0;  // most notes one collection step takes
     };
     std::vector<Pile> piles;
 };
@@ -118,7 +119,8 @@ protected:
             Ledger::Pile state;
             if (const game::MoneyPile* live = pile.Get()) {
                 state = {live->Count(), live->HiddenMoney(), live->IsCollectingMoney(),
-                         live->Count() >= live->maxPile};
+                         live->Count() >= live->maxPile,
+                         std::max<int64_t>(1, live->collectMultiplier)};
             }
             ledger.piles.push_back(state);
         }
@@ -129,14 +131,14 @@ protected:
     //   change of balance = taken off the piles - paid at the pay point - paid for upgrades
     //                       + 100 per money reward granted.
     // Payments are read exactly: what the pay point's paid amount rose by (a purchase that
-    // completes pays the rest of its price), and
-    // the price of every upgrade level bought. Grants are the mediation service's grant lines
-    // with a money reward pending. What is left must be money the player took off the piles:
-    // never negative, nothing while no pile is being collected, and no more than a pile can
-    // give in one frame: its hidden money (credited at once) plus a step's notes for each of
-    // the few collections that may run on it (collectMultiplier notes a step at most). A full
-    // pile may also take payments into its hidden money and credit them in the same frame,
-    // so frames with a full pile collecting keep only the lower bound.
+    // completes pays the rest of its price), and the price of every upgrade level bought.
+    // Grants are the mediation service's grant lines with a money reward pending. What is left
+    // must be money the player took off the piles: never negative, nothing while no pile is
+    // being collected, and no more than a pile can give in one frame: its hidden money
+    // (credited at once) plus one step's notes (collectMultiplier at most) for each collection
+    // that may run on it (the player's entry starts one, a payment one when none runs, a quick
+    // re-entry one more). A full pile may also take payments into its hidden money and credit
+    // them in the same frame, so frames with a full pile collecting keep only the lower bound.
     void Account(const Ledger& before, const Ledger& after, int grants, int64_t frame) {
         int64_t paid = after.paid - before.paid;
         if (after.purchases == before.purchases + 1) {
@@ -162,7 +164,8 @@ protected:
             if (before.piles[p].collecting || after.piles[p].collecting) {
                 anyCollecting = true;
                 fullCollecting = fullCollecting || before.piles[p].full || after.piles[p].full;
-                mostTaken += before.piles[p].hidden + CollectionsPerPile * StepNotes;
+                mostTaken +=
+                    before.piles[p].hidden + CollectionsPerPile * before.piles[p].stepNotes;
             }
         }
         ASSERT_GE(taken, 0) << "money lost at frame " << frame << " (balance " << before.money
@@ -188,7 +191,6 @@ protected:
     };
 
     static constexpr int64_t CollectionsPerPile = 3;
-    static constexpr int64_t StepNotes = 2;  // the shipped piles' collectMultiplier
     std::vector<engine::Ref<game::MoneyPile>> piles;
     int64_t takenOffPiles = 0;
 };
