@@ -247,10 +247,17 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
     if (GetMediationSdk() == this) {
         InstallMediationSdk(nullptr);
     }
+    // The overlay and the strip may be gone already (services go in the reverse order of
+    // their making): asking for them with Get() would make new ones in a runtime being torn
+    // down, and those are never freed.
     if (cardUp) {
-        AdOverlay::Get().Reset();  // its callbacks point at us
+        if (AdOverlay* overlay = runtime.FindService<AdOverlay>()) {
+            overlay->Reset();  // its callbacks point at us
+        }
     }
-    BannerStrip::Get().Hide();
+    if (BannerStrip* strip = runtime.FindService<BannerStrip>()) {
+        strip->Hide();
+    }
     SetNetworkReachable(true);
 }
 
