@@ -247,9 +247,13 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
     if (GetMediationSdk() == this) {
         InstallMediationSdk(nullptr);
     }
-    // Found, never made: while the runtime goes, a service made now would outlive it.
-    if (AdOverlay* overlay = runtime.FindService<AdOverlay>(); overlay != nullptr && cardUp) {
-        overlay->Reset();  // its callbacks point at us
+    // The overlay and the strip may be gone already (services go in the reverse order of
+    // their making): asking for them with Get() would make new ones in a runtime being torn
+    // down, and those are never freed.
+    if (cardUp) {
+        if (AdOverlay* overlay = runtime.FindService<AdOverlay>()) {
+            overlay->Reset();  // its callbacks point at us
+        }
     }
     if (BannerStrip* strip = runtime.FindService<BannerStrip>()) {
         strip->Hide();

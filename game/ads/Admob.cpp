@@ -420,6 +420,9 @@ void Admob::AttachRewardedHandlers(engine::ads::RewardedAd& ad) {
         }
         SetPopup(&RestaurantManager::loadingPopup, false);
         SetPopup(&RestaurantManager::loadingPopupreward, false);
+        // The countdowns go far back: their last-seconds warnings would stay up until then.
+        SetPopup(&RestaurantManager::loadingnumber, false);
+        SetPopup(&RestaurantManager::Loadingbeforreward, false);
         admob->RewardAfterWatchAd();
         admob->rewardbox = Admob::RewardboxAfterReward;
         admob->Rewardtimer = Admob::RewardtimerAfterReward;

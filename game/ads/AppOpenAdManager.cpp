@@ -6,6 +6,7 @@
 #include "engine/ads/AdConfig.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "game/ads/ADs_Handler.h"
 
 namespace game {
@@ -116,6 +117,12 @@ void AppOpenAdManager::RegisterEventHandlers(engine::ads::AppOpenAd& target) {
 }
 
 void AppOpenAdManager::OnApplicationPause(bool paused) {
+    // A trip to the background while an advert covers the game: the game is still behind
+    // the advert, and the advert's close brings the resume that counts. Acting on this one
+    // would use up the show request's flag, so that close would show an app-open advert.
+    if (engine::Runtime::Current().IsSuspended()) {
+        return;
+    }
     if (paused) {
         // An advert of ours covering the game pauses it; its resume is ours too.
         if (isShowingAd) {

@@ -227,6 +227,9 @@ void HomeScreen::GrantReward() {
     }
     engine::Log::Info("Rewarded ad received reward");
     if (admob) {
+        // The countdowns go far back: their last-seconds warnings would stay up until then.
+        HidePopup(&RestaurantManager::loadingnumber);
+        HidePopup(&RestaurantManager::Loadingbeforreward);
         admob->adIsLoadingReward = false;
         admob->Rewardtimer = Admob::RewardtimerAfterReward;
         admob->timer = Admob::TimerAfterReward;

@@ -2,7 +2,9 @@
 // interstitial on the loading scene, and the rewarded path with its time-out.
 #include <gtest/gtest.h>
 
+#include "engine/platform/SettingsStore.h"
 #include "game/menu/MainMenuManager.h"
+#include "game/ui/selection_char.h"
 #include "tests/game/ads/AdsFixture.h"
 
 using namespace game;
@@ -98,9 +100,11 @@ TEST_F(AdmobTest, InterstitialOneClosingHidesTheCountdownPopup) {
     ASSERT_EQ(ad->state.shows, 1);
     LogCapture log;
     sdk->Open(*ad);
+    Admob().timer = 7.0f;
     sdk->Close(*ad);
     StepFrames(1);
     EXPECT_FALSE(Shown("Popups/Number"));
+    EXPECT_FLOAT_EQ(Admob().timer, 60.0f) << "the next interstitial a minute after this one";
     EXPECT_EQ(log.Count(LogLevel::Info, "Interstitial ad full screen content closed."), 1);
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back().text, "Interstitial ad full screen content closed.");
@@ -136,6 +140,21 @@ protected:
         StartInRestaurant();
         Admob().rewardType = "popreward";
     }
+    int64_t Money() { return RestaurantManager::Instance()->GetMoney(); }
+    // A character screen of two, the second asked for by a get button: Get_Buttn unlocks it.
+    std::string AskForSecondCharacter() {
+        selection_char& screen =
+            engine::SceneObject::Create("CharacterScreen").AddComponent<selection_char>();
+        screen.characterMesh.resize(2);
+        screen.characterMesh[0].Charid = 40;
+        screen.characterMesh[1].Charid = 41;
+        engine::SettingsStore::Shared().SetInt(selection_char::IdKey, 1);
+        StepFrames(1);
+        return screen.characterMesh[1].OwnershipKey();
+    }
+    bool Owned(const std::string& key) {
+        return engine::SettingsStore::Shared().GetInt(key, 0) != 0;
+    }
     void ExpectCountdownsReset() {
         EXPECT_FLOAT_EQ(Admob().timer, 120.0f);
         EXPECT_FLOAT_EQ(Admob().Rewardtimer, 300.0f);
@@ -145,6 +164,7 @@ protected:
 };
 
 TEST_F(AdmobRewardedTest, ALoadBeforeTheTimeoutShowsAtOnceAndItsCloseGrants) {
+    const int64_t before = Money();
     LogCapture log;
     Admob().Show_RewardAd();
     EXPECT_TRUE(Shown("Popups/Loading"));
@@ -164,6 +184,7 @@ TEST_F(AdmobRewardedTest, ALoadBeforeTheTimeoutShowsAtOnceAndItsCloseGrants) {
     sdk->Close(*ad);
     StepFrames(1);
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f) << "the reward was granted";
+    EXPECT_EQ(Money(), before + 100);
     ExpectCountdownsReset();
     EXPECT_FALSE(Shown("Popups/Loading"));
     EXPECT_FALSE(Shown("Popups/Offer"));
@@ -172,9 +193,11 @@ TEST_F(AdmobRewardedTest, ALoadBeforeTheTimeoutShowsAtOnceAndItsCloseGrants) {
     EXPECT_TRUE(ad->state.destroyed);
     EXPECT_EQ(ad->state.shows, 1);
     EXPECT_EQ(log.Count(LogLevel::Info, "Rewarded ad full screen content closed."), 1);
+    EXPECT_EQ(Money(), before + 100) << "granted once";
 }
 
 TEST_F(AdmobRewardedTest, AnAdvertStillOnScreenAtTheTimeoutIsKeptAndItsCloseStillGrants) {
+    const int64_t before = Money();
     Admob().Show_RewardAd();
     testing_support::ScriptedRewardedAd* ad = sdk->FillRewarded();
     StepFrames(1);
@@ -189,7 +212,10 @@ TEST_F(AdmobRewardedTest, AnAdvertStillOnScreenAtTheTimeoutIsKeptAndItsCloseStil
     sdk->Close(*ad);
     StepFrames(1);
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_EQ(Money(), before + 100);
     ExpectCountdownsReset();
+    StepSeconds(20.0f);
+    EXPECT_EQ(Money(), before + 100) << "granted once";
 }
 
 TEST_F(AdmobRewardedTest, ALoadAfterTheTimeoutIsShownOnceWhenItArrives) {
@@ -240,12 +266,18 @@ TEST_F(AdmobRewardedTest, ACloseGrantsByRewardTypeAndAlwaysResetsTheCountdowns) 
     struct Case {
         const char* rewardType;
         bool grants;  // seen here as the time scale set back to 1
+        int64_t money;
+        bool character;  // the asked-for character is owned
     };
-    const Case cases[] = {{"popreward", true},  {"Inbetweenreward", true},
-                          {"charreward", true}, {"rewardbox", false},
-                          {"", false},          {"PopReward", false}};
+    // The box's reward comes only from the mediation service.
+    const Case cases[] = {{"popreward", true, 100, false}, {"Inbetweenreward", true, 100, false},
+                          {"charreward", true, 0, true},   {"rewardbox", false, 0, false},
+                          {"", false, 0, false},           {"PopReward", false, 0, false}};
+    const std::string character = AskForSecondCharacter();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rewardType);
+        const int64_t before = Money();
+        engine::SettingsStore::Shared().SetInt(character, 0);
         Admob().rewardType = c.rewardType;
         Admob().timer = Admob().Rewardtimer = Admob().rewardbox = 7.0f;
         Admob().adIsLoadingReward = true;
@@ -258,9 +290,12 @@ TEST_F(AdmobRewardedTest, ACloseGrantsByRewardTypeAndAlwaysResetsTheCountdowns) 
         sdk->Close(*ad);
         StepFrames(1);
         EXPECT_FLOAT_EQ(engine::Time::TimeScale(), c.grants ? 1.0f : 0.5f);
+        EXPECT_EQ(Money(), before + c.money);
+        EXPECT_EQ(Owned(character), c.character);
         ExpectCountdownsReset();
         engine::Time::SetTimeScale(1.0f);
         StepSeconds(20.0f);
+        EXPECT_EQ(Money(), before + c.money) << "granted once";
     }
 }
 

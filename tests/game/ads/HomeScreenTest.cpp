@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "game/ui/selection_char.h"
 #include "tests/game/ads/AdsFixture.h"
 
 using namespace game;
@@ -163,14 +164,29 @@ TEST_F(HomeScreenTest, AReceivedRewardGrantsByTypeAndAlwaysResetsTheCountdowns) 
         const char* rewardType;
         bool grants;  // seen here as the time scale set back to 1
         bool closesTheBox;
+        int64_t money;
+        bool character;  // the asked-for character is owned
     };
-    const Case cases[] = {{"popreward", true, false},
-                          {"Inbetweenreward", true, false},
-                          {"rewardbox", true, true},
-                          {"charreward", true, false},
-                          {"something else", false, false}};
+    const Case cases[] = {{"popreward", true, false, 100, false},
+                          {"Inbetweenreward", true, false, 100, false},
+                          {"rewardbox", true, true, 100, false},
+                          {"charreward", true, false, 0, true},
+                          {"something else", false, false, 0, false}};
+    // A character screen of two whose second character a get button asked for.
+    selection_char& screen =
+        engine::SceneObject::Create("CharacterScreen").AddComponent<selection_char>();
+    screen.characterMesh.resize(2);
+    screen.characterMesh[0].Charid = 40;
+    screen.characterMesh[1].Charid = 41;
+    engine::SettingsStore& store = engine::SettingsStore::Shared();
+    store.SetInt(selection_char::IdKey, 1);
+    StepFrames(1);
+    const std::string character = screen.characterMesh[1].OwnershipKey();
+    RestaurantManager& manager = *RestaurantManager::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rewardType);
+        const int64_t before = manager.GetMoney();
+        store.SetInt(character, 0);
         Admob().rewardType = c.rewardType;
         Admob().timer = Admob().Rewardtimer = Admob().rewardbox = 7.0f;
         Admob().adIsLoadingReward = Admob().adIsLoadingRewardbox = true;
@@ -190,6 +206,8 @@ TEST_F(HomeScreenTest, AReceivedRewardGrantsByTypeAndAlwaysResetsTheCountdowns) 
         EXPECT_FALSE(Admob().adIsLoadingReward);
         EXPECT_EQ(Admob().rewardType, c.rewardType);
         EXPECT_EQ(log.Count(LogLevel::Info, "Rewarded ad received reward"), 1);
+        EXPECT_EQ(manager.GetMoney(), before + c.money);
+        EXPECT_EQ(store.GetInt(character, 0) != 0, c.character);
         engine::Time::SetTimeScale(1.0f);
     }
 }
