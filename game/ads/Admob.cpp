@@ -352,8 +352,10 @@ void Admob::Load_RewardAd() {
 void Admob::ShowHeldRewarded(const char* logLine) {
     engine::Ref<Admob> self = this;
     rewardedOnScreen = true;
+    rewardEarned = false;
     _rewardedAd->Show([self](engine::ads::AdReward) {
         if (Admob* admob = self.Get()) {
+            admob->rewardEarned = true;
             admob->StartRoutine(admob->FeedbackGap1());
         }
     });
@@ -423,7 +425,13 @@ void Admob::AttachRewardedHandlers(engine::ads::RewardedAd& ad) {
         // The countdowns go far back: their last-seconds warnings would stay up until then.
         SetPopup(&RestaurantManager::loadingnumber, false);
         SetPopup(&RestaurantManager::Loadingbeforreward, false);
-        admob->RewardAfterWatchAd();
+        // Closed before its end, it earned nothing: no reward for an advert not watched.
+        if (admob->rewardEarned) {
+            admob->rewardEarned = false;
+            admob->RewardAfterWatchAd();
+        } else {
+            engine::Log::Info("Rewarded ad closed before its end; nothing granted.");
+        }
         admob->rewardbox = Admob::RewardboxAfterReward;
         admob->Rewardtimer = Admob::RewardtimerAfterReward;
         admob->adIsLoadingReward = false;

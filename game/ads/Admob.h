@@ -89,6 +89,8 @@ private:
     // The held rewarded advert was asked to show or opened, and has not closed or failed: its
     // close still has to grant the reward, so the time-out must not destroy it.
     bool rewardedOnScreen = false;
+    // The shown rewarded advert was watched to its end: only then does its close grant.
+    bool rewardEarned = false;
     std::shared_ptr<engine::ads::BannerView> _bannerView;
     std::shared_ptr<engine::ads::InterstitialAd> _interstitialAd1;
     std::shared_ptr<engine::ads::InterstitialAd> _interstitialAdSplash;

@@ -262,6 +262,24 @@ TEST_F(AdmobRewardedTest, ALoadFailureKeepsTheLoadingPopupUntilTheTimeoutAndGran
     EXPECT_GT(Admob().Rewardtimer, 9000.0f) << "nothing was granted or reset";
 }
 
+TEST_F(AdmobRewardedTest, ACloseBeforeTheEndGrantsNothingButStillResetsTheCountdowns) {
+    const int64_t before = Money();
+    Admob().rewardType = "popreward";
+    Admob().timer = Admob().Rewardtimer = Admob().rewardbox = 7.0f;
+    Admob().adIsLoadingReward = true;
+    Admob().Show_RewardAd();
+    testing_support::ScriptedRewardedAd* ad = sdk->FillRewarded();
+    StepSeconds(0.3f);
+    ASSERT_EQ(ad->state.shows, 1);
+    LogCapture log;
+    sdk->Open(*ad);
+    sdk->Close(*ad);  // no earned reward first
+    StepFrames(1);
+    EXPECT_EQ(Money(), before);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Rewarded ad closed before its end; nothing granted."), 1);
+    ExpectCountdownsReset();
+}
+
 TEST_F(AdmobRewardedTest, ACloseGrantsByRewardTypeAndAlwaysResetsTheCountdowns) {
     struct Case {
         const char* rewardType;
@@ -287,6 +305,7 @@ TEST_F(AdmobRewardedTest, ACloseGrantsByRewardTypeAndAlwaysResetsTheCountdowns) 
         ASSERT_EQ(ad->state.shows, 1);
         engine::Time::SetTimeScale(0.5f);
         sdk->Open(*ad);
+        sdk->Reward(*ad);
         sdk->Close(*ad);
         StepFrames(1);
         EXPECT_FLOAT_EQ(engine::Time::TimeScale(), c.grants ? 1.0f : 0.5f);
