@@ -17,7 +17,10 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -220,6 +223,25 @@ constexpr std::string_view HeldAdvice =
     "; the files stay as they are and saves to it are refused until a start reads them (check "
     "the files' permissions and the disk, then restart)";
 
+std::optional<bool>& SaveLogOverride() {
+    static std::optional<bool> enabled;
+    return enabled;
+}
+
+// The file's stored checksum, as the save log prints it.
+std::string CrcText(std::span<const uint8_t> file) {
+    char text[9] = {};
+    const uint32_t crc = file.size() >= 4 ? GetLittleEndian(file.data() + file.size() - 4, 4) : 0;
+    std::snprintf(text, sizeof text, "%08x", crc);
+    return text;
+}
+
+void LogSaveEvent(const std::string& line) {
+    if (SaveLogEnabled()) {
+        Log::Info(line);
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeSaveFile(std::string_view kind, std::span<const uint8_t> payload) {
@@ -341,6 +363,7 @@ bool WriteSaveFile(const std::string& path, std::string_view kind, std::span<con
     if (!SyncFolder(FolderOf(path), error)) {
         return fail(error);
     }
+    LogSaveEvent("Saved " + path + " (crc " + CrcText(bytes) + ")");
     return true;
 }
 
@@ -358,17 +381,20 @@ SaveFileReadResult ReadSaveFile(const std::string& path, std::string_view kind,
     SaveCopy main = ReadSaveCopy(path, kind, check);
     if (main.state == State::Valid) {
         HeldPaths().erase(path);
+        LogSaveEvent("Loaded " + path + " (crc " + CrcText(main.bytes) + ")");
         return {Status::Loaded, std::move(main.payload), false};
     }
     const std::string backupPath = path + ".bak";
     SaveCopy backup = ReadSaveCopy(backupPath, kind, check);
     if (main.state == State::Missing && backup.state == State::Missing) {
         HeldPaths().erase(path);
+        LogSaveEvent("No save at " + path);
         return {Status::Missing, {}, false};
     }
     const std::string story = DescribeMain(path, main);
 
     if (backup.state == State::Valid) {
+        LogSaveEvent("Loaded the backup " + backupPath + " (crc " + CrcText(backup.bytes) + ")");
         SaveFileReadResult result{Status::RecoveredFromBackup, std::move(backup.payload), false};
         if (main.state == State::Failed) {
             HeldPaths().insert(path);
@@ -393,6 +419,7 @@ SaveFileReadResult ReadSaveFile(const std::string& path, std::string_view kind,
         return result;
     }
 
+    LogSaveEvent("Using defaults for " + path);
     if (main.state == State::Failed || backup.state == State::Failed) {
         HeldPaths().insert(path);
         Log::Error(story + "; " + DescribeBackup(backupPath, backup) +
@@ -415,6 +442,24 @@ SaveFileReadResult ReadSaveFile(const std::string& path, std::string_view kind,
                    "; the next save replaces it");
     }
     return {Status::Damaged, {}, false};
+}
+
+namespace file_io {
+void RemoveStaleTempFiles(const std::string& path) {
+    RemoveLeftoverTempFiles(path);
+}
+}  // namespace file_io
+
+bool SaveLogEnabled() {
+    static const bool fromEnvironment = [] {
+        const char* value = std::getenv("STACKSERVE_SAVE_LOG");
+        return value != nullptr && std::string_view(value) == "1";
+    }();
+    return SaveLogOverride().value_or(fromEnvironment);
+}
+
+void SetSaveLogEnabled(bool enabled) {
+    SaveLogOverride() = enabled;
 }
 
 FileReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,

@@ -35,7 +35,8 @@ using SavePayloadCheck = std::function<bool(std::span<const uint8_t> payload, st
 // is a valid save of this kind and passes `check`) to `path + ".bak"` the same way, renames the
 // temp file over `path` and fsyncs the folder. A folder standing at the backup's name is moved
 // aside first. Refused while a read error at the last load holds the path (see ReadSaveFile). On
-// failure logs one error and returns false; the existing files stay valid. Logs nothing on success.
+// failure logs one error and returns false; the existing files stay valid. Logs nothing on success
+// unless the save log is on (see below).
 bool WriteSaveFile(const std::string& path, std::string_view kind, std::span<const uint8_t> payload,
                    const SavePayloadCheck& check = {});
 
@@ -85,6 +86,17 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 // Renames `path` to the first free name of `path + ".corrupt"`, ".corrupt1", ".corrupt2", ...
 // so earlier evidence is never overwritten. Returns the new name, or empty on failure.
 std::string MoveCorruptFileAside(const std::string& path, std::string& error);
+
+// ---- Save log -------------------------------------------------------------------------------
+
+// With STACKSERVE_SAVE_LOG=1 in the environment (read once), every save that is done logs
+// "Saved <path> (crc <8 hex digits>)" once the folder is flushed, and every load says what it
+// used: "Loaded <path> (crc ...)", "Loaded the backup <path>.bak (crc ...)", "No save at <path>"
+// or "Using defaults for <path>". The crash-safety harness (tools/reliability) compares them
+// across kills. The crc is the file's own checksum, its last four bytes.
+bool SaveLogEnabled();
+// Tests only: overrides the environment for this process.
+void SetSaveLogEnabled(bool enabled);
 
 // ---- Test seam ------------------------------------------------------------------------------
 

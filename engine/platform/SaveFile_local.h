@@ -42,6 +42,9 @@ bool WriteNewDurableFile(const std::string& path, std::span<const uint8_t> bytes
                          std::string& error);
 // `bytes` under `path` by way of a fresh temp file and a rename; the folder is not synced.
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+// Removes the temp files interrupted writes of `path` left: this process's and those of
+// processes that are gone. Logs one info line per file removed.
+void RemoveStaleTempFiles(const std::string& path);
 // The first free name of ".corrupt", ".corrupt1", ...; empty (and `error`) when none is.
 std::string FreeCorruptName(const std::string& path, std::string& error);
 

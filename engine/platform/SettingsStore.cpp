@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/SaveFile.h"
+#include "engine/platform/SaveFile_local.h"
 
 #include <nlohmann/json.hpp>
 
@@ -212,6 +213,8 @@ void SettingsStore::Load() {
     if (filePath.empty()) {
         return;
     }
+    // A save killed mid-write leaves its temp file; nothing else will ever remove it.
+    file_io::RemoveStaleTempFiles(filePath);
     std::vector<uint8_t> bytes;
     std::string reason;
     const FileReadStatus status = ReadWholeFile(filePath, bytes, reason);

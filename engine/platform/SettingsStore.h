@@ -16,7 +16,8 @@ public:
     // skipped with one warning per key and the others are kept. A file that is not a JSON
     // object, or not a regular file, is moved aside (".corrupt", ".corrupt1", ...) with one
     // warning and the store starts empty. A file that could not be read is left alone with an
-    // error, and the store then never writes over it.
+    // error, and the store then never writes over it. Temp files that killed writes left next
+    // to it are removed first.
     explicit SettingsStore(std::string filePath);
 
     // The default is returned when the key is missing or holds the other type.

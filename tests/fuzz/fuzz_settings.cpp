@@ -19,14 +19,28 @@ namespace {
 
 const std::string& Folder() {
     static const std::string folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "stackserve-fuzz-settings-XXXXXX").string();
+        // Every input is saved and fsynced; in memory (/dev/shm) that costs nothing, so the
+        // fuzzer tries a hundred times more inputs.
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "stackserve-fuzz-settings-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
         engine::Log::SetConsoleEnabled(false);
         return pattern;
     }();
+    // Memory is dearer than disk: the folder goes when the run ends.
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return folder;
 }
 
