@@ -196,6 +196,11 @@ protected:
 };
 
 TEST_F(AdHourOfPlayTest, MoneyMovesOnlyByEarningsPurchasesAndGrantedRewards) {
+#ifdef STACKSERVE_SANITIZED
+    // It checks the books over an hour of play, not memory: under the sanitizers it would take
+    // minutes, and the shorter autoplay runs there already play the same code.
+    GTEST_SKIP() << "an hour of play is for the plain build";
+#endif
     ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Loading"));
     game::AutoplayBot bot(3);
     game::RunTally tally;
