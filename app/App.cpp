@@ -111,7 +111,9 @@ struct Play {
         tally.Observe(engine::Time::Now());
         if (bot) {
             if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
-                std::cout << *line << std::endl;
+                // The soak watches these for growth over hours.
+                std::cout << *line << " live " << engine::Runtime::Current().LiveObjectCount()
+                          << std::endl;
             }
         }
     }
@@ -120,6 +122,12 @@ struct Play {
         report.served = tally.Served();
         report.moneyEarned = tally.MoneyEarned();
         report.moneyOnPiles = tally.MoneyOnPiles();
+        const game::MoneyLedger& ledger = tally.Ledger();
+        report.moneyPaid = ledger.Paid();
+        report.moneyCollected = ledger.Collected();
+        report.moneyPaidOnPiles = ledger.OnPaymentPiles();
+        report.moneyLeftBehind = ledger.LeftBehind();
+        report.moneyTips = ledger.Tips();
         report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
         report.stuck = (bot ? bot->Stuck() : 0) + static_cast<int>(tally.Stuck());
@@ -267,6 +275,11 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
     json += ",\"served\":" + std::to_string(play.served);
     json += ",\"moneyEarned\":" + std::to_string(play.moneyEarned);
     json += ",\"moneyOnPiles\":" + std::to_string(play.moneyOnPiles);
+    json += ",\"moneyPaid\":" + std::to_string(play.moneyPaid);
+    json += ",\"moneyCollected\":" + std::to_string(play.moneyCollected);
+    json += ",\"moneyPaidOnPiles\":" + std::to_string(play.moneyPaidOnPiles);
+    json += ",\"moneyLeftBehind\":" + std::to_string(play.moneyLeftBehind);
+    json += ",\"moneyTips\":" + std::to_string(play.moneyTips);
     json += ",\"customers\":" + std::to_string(play.customers);
     json += ",\"purchaseTimes\":[";
     for (size_t index = 0; index < play.purchaseTimes.size(); ++index) {
