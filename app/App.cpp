@@ -108,6 +108,11 @@ struct Play {
         }
     }
     void AfterFrame() {
+        // The silent backend records every sound for tests; nothing reads it in a run of the
+        // game, and kept it grows for as long as the run lasts (megabytes per game hour).
+        if (auto* audio = engine::Runtime::Current().FindService<engine::AudioSystem>()) {
+            audio->ClearEvents();
+        }
         tally.Observe(engine::Time::Now());
         if (bot) {
             if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
