@@ -60,11 +60,24 @@ void MoneyLedger::Enter() {
 }
 
 void MoneyLedger::Observe(int64_t balanceChange) {
+    for (Pile& entry : piles) {
+        entry.paidNow = 0;
+    }
+    auto payInto = [this](const MoneyPile* pile, int64_t amount) {
+        paid += amount;
+        for (Pile& entry : piles) {
+            if (entry.pile.Get() == pile && pile != nullptr) {
+                entry.paidNow += amount;
+            }
+        }
+    };
     for (auto& line : counters) {
-        paid += WatchLine(line);
+        const int64_t amount = WatchLine(line);
+        payInto(line.station ? line.station->moneyPile.Get() : nullptr, amount);
     }
     for (auto& line : windows) {
-        paid += WatchLine(line);
+        const int64_t amount = WatchLine(line);
+        payInto(line.station ? line.station->moneyPile.Get() : nullptr, amount);
     }
     // The player may stand on a pay point and a pile at once: what the pay point took comes
     // back onto the rise the pile gave.
@@ -168,11 +181,17 @@ void MoneyLedger::WatchPiles(int64_t balanceChange) {
             continue;  // gone with its scene: what it held is left behind on the next entry
         }
         const int64_t held = Held(*pile);
-        const int64_t taken = &entry == collector ? balanceChange : 0;
+        const int64_t rise = &entry == collector ? balanceChange : 0;
         if (entry.payments) {
-            collected += taken;
+            // A reward granted in the same frame rises the balance beyond what left the pile;
+            // a rise short of it is money lost on the way, and shows as a gap in the sum.
+            if (&entry == collector) {
+                const int64_t left = std::max<int64_t>(entry.paidNow + entry.held - held, 0);
+                collected += std::clamp<int64_t>(rise, 0, left);
+                otherRises += std::max<int64_t>(rise - left, 0);
+            }
         } else {
-            tips += held - entry.held + taken;
+            tips += held - entry.held + rise;
         }
         entry.held = held;
     }

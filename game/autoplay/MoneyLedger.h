@@ -31,7 +31,8 @@ public:
 
     // Money customers and cars paid for the items handed to them, at their station's price.
     int64_t Paid() const { return paid; }
-    // Balance rises while the player collected from a counter's or a window's pile.
+    // Balance rises while the player collected from a counter's or a window's pile, up to what
+    // left the pile.
     int64_t Collected() const { return collected; }
     // Money on the counters' and windows' piles now, shown notes and hidden money.
     int64_t OnPaymentPiles() const;
@@ -39,7 +40,8 @@ public:
     int64_t LeftBehind() const { return leftBehind; }
     // Money laid on the tables' tip piles.
     int64_t Tips() const { return tips; }
-    // Balance rises with no pile collecting: rewards and debug money.
+    // Balance rises that came off no pile (rewards and debug money), also those in a frame in
+    // which the player collected from a counter's or a window's pile beyond what it gave.
     int64_t OtherRises() const { return otherRises; }
     // Paid into purchases at the pay point and for upgrades.
     int64_t Spent() const { return spent; }
@@ -53,6 +55,7 @@ private:
         bool payments = false;  // a counter's or a window's, not a table's
         int64_t held = 0;       // when last seen
         bool collecting = false;
+        int64_t paidNow = 0;  // laid on it this frame by its station's buyers
     };
     // One buyer with an order, and the price its station charges per item.
     template <class Buyer>

@@ -43,19 +43,20 @@ TEST(Soak, EveryPaymentIsInTheBalanceOrOnAPileAndNothingGetsStuck) {
 }
 
 // Leaving a restaurant leaves its piles behind: what lay on them is counted apart, not lost
-// from the sum, and the second restaurant's payments add to the first's.
+// from the sum, and the second restaurant's payments add to the first's. From the loading scene,
+// so adverts and their 100-coin rewards come too, some while the player collects.
 TEST(Soak, MoneyOnThePilesOfARestaurantLeftIsCountedAsLeftBehind) {
     testing_support::TempDir data;
     std::string output;
-    ASSERT_EQ(testing_support::RunGameBinary("--headless --autoplay --scene 1 --seconds 2600 "
-                                             "--report json --data-dir " +
-                                                 data.Path(),
-                                             output),
-              0)
+    ASSERT_EQ(
+        testing_support::RunGameBinary(
+            "--headless --autoplay --seconds 2700 --report json --data-dir " + data.Path(), output),
+        0)
         << output;
     const std::string report = output.substr(output.rfind("{\"scene\""));
     ASSERT_NE(report.find("\"name\":\"Restaurant02\""), std::string::npos)
         << "the bot should have moved on to Restaurant02: " << report;
+    EXPECT_TRUE(std::regex_search(report, std::regex("\"rewarded\":[1-9]"))) << report;
     EXPECT_EQ(Field(report, "moneyPaid"), Field(report, "moneyCollected") +
                                               Field(report, "moneyPaidOnPiles") +
                                               Field(report, "moneyLeftBehind"))
