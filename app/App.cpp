@@ -25,6 +25,7 @@
 #include "engine/render/ScreenProjection.h"
 #include "engine/ui/Ui.h"
 #include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/MonkeyFinger.h"
 #include "game/autoplay/RunTally.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
@@ -86,10 +87,21 @@ std::string FormatSeconds(double seconds) {
 struct Play {
     game::RunTally tally;
     std::unique_ptr<game::AutoplayBot> bot;
+    std::unique_ptr<game::MonkeyFinger> monkey;  // --monkey, until monkeyUntil
+    double monkeyUntil = 0.0;                    // game seconds
     bool windowed = false;
 
     // Where a player's touches come in: before the frame reads its input.
     void BeforeFrame() {
+        if (monkey && engine::Time::Now() < monkeyUntil) {
+            monkey->Step();  // it answers adverts too, or leaves them up, as it pleases
+            return;
+        }
+        // Then it closes what it left open, one button a frame, before the bot plays on.
+        if (monkey && monkey->TidyUp()) {
+            return;
+        }
+        monkey.reset();
         if (bot) {
             bot->Step();
             if (windowed) {
@@ -369,6 +381,10 @@ int RunGame(const Options& options) {
     play.windowed = !options.headless;
     if (options.autoplay) {
         play.bot = std::make_unique<game::AutoplayBot>(options.seed);
+    }
+    if (options.monkeySeconds > 0.0) {
+        play.monkey = std::make_unique<game::MonkeyFinger>(options.seed);
+        play.monkeyUntil = options.monkeySeconds;
     }
     RunResult run;
     if (options.headless) {
