@@ -34,7 +34,7 @@ MonkeyRun RunMonkey(uint64_t seed, double monkeySeconds, double seconds) {
 // (the run ended, so none was left holding the game), and once the monkey closed what it left
 // open the bot always found room on the screen for the joystick.
 TEST(Monkey, RandomTouchesCrashNothingAndLeaveNoDialogInTheBotsWay) {
-    for (uint64_t seed : {3u, 4u}) {
+    for (uint64_t seed : {1u, 2u}) {  // both leave a dialog open
         SCOPED_TRACE(seed);
         const MonkeyRun run = RunMonkey(seed, 600, 900);
         ASSERT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() - 2000);
@@ -47,22 +47,33 @@ TEST(Monkey, RandomTouchesCrashNothingAndLeaveNoDialogInTheBotsWay) {
     }
 }
 
-// TODO: the monkey soft-locks Restaurant01 for the bot, so this is off. Seed 3 spends the
-// starting 1000 on upgrades before the first stations: with no food machine there is no
-// income but 100-coin rewards, and an hour later the next purchase is still out of reach (a
-// player can do the same; closing the upgrades until the first food machine is bought, or
-// pricing the first purchases within what upgrades leave, would fix it). Seed 4 walks the
-// player out of the building, where the bot's walks to the pay point never get nearer (it
-// needs a way back onto the navigation mesh).
-TEST(Monkey, DISABLED_TheBotStillFinishesRestaurant01AfterTheMonkey) {
-    for (uint64_t seed : {3u, 4u}) {
+bool FinishedRestaurant01(const MonkeyRun& run) {
+    return std::regex_search(run.report,
+                             std::regex("\\{\"name\":\"Restaurant01\",\"enteredAt\":[0-9.]+,"
+                                        "\"finishedAt\":[0-9.]+,"));
+}
+
+// About 1830 game seconds for the bot alone from a fresh save; the monkey may have spent the
+// money on anything, so the bot gets some slack.
+TEST(Monkey, TheBotFinishesRestaurant01AfterTheMonkeyLeftItMoneyForTheStations) {
+    const MonkeyRun run = RunMonkey(5, 600, 600 + 2400);
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(FinishedRestaurant01(run)) << run.report;
+}
+
+// TODO: the monkey soft-locks Restaurant01 with most seeds, so this is off. It spends the
+// starting 1000 on upgrades before the first food machine is bought: with no machine there is
+// no income but 100-coin rewards, and 40 minutes later the next purchase is still out of reach
+// (a player can do the same). Closing the upgrades until the first food machine is bought, or
+// pricing the first purchases within what the upgrades leave, would fix it. Seed 4 also walks
+// the player out of the building, where the bot's walks to the pay point never get nearer: it
+// needs a way back onto the navigation mesh.
+TEST(Monkey, DISABLED_TheBotFinishesRestaurant01AfterTheMonkeySpentTheStartingMoney) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         const MonkeyRun run = RunMonkey(seed, 600, 600 + 2400);
         ASSERT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(std::regex_search(
-            run.report, std::regex("\\{\"name\":\"Restaurant01\",\"enteredAt\":[0-9.]+,"
-                                   "\"finishedAt\":[0-9.]+,")))
-            << run.report;
+        EXPECT_TRUE(FinishedRestaurant01(run)) << run.report;
     }
 }
 
