@@ -87,13 +87,15 @@ std::string FormatSeconds(double seconds) {
 struct Play {
     game::RunTally tally;
     std::unique_ptr<game::AutoplayBot> bot;
-    std::unique_ptr<game::MonkeyFinger> monkey;  // --monkey, until monkeyUntil
-    double monkeyUntil = 0.0;                    // game seconds
+    std::unique_ptr<game::MonkeyFinger> monkey;  // --monkey, for monkeyLeft more seconds
+    // Frame seconds, adverts included, as --seconds counts them: game time stands still
+    // behind an advert.
+    double monkeyLeft = 0.0;
     bool windowed = false;
 
     // Where a player's touches come in: before the frame reads its input.
     void BeforeFrame() {
-        if (monkey && engine::Time::Now() < monkeyUntil) {
+        if (monkey && monkeyLeft > 0.0) {
             monkey->Step();  // it answers adverts too, or leaves them up, as it pleases
             return;
         }
@@ -125,6 +127,7 @@ struct Play {
         if (auto* audio = engine::Runtime::Current().FindService<engine::AudioSystem>()) {
             audio->ClearEvents();
         }
+        monkeyLeft -= engine::Time::UnscaledDeltaTime();
         tally.Observe(engine::Time::Now());
         if (bot) {
             if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
@@ -384,7 +387,7 @@ int RunGame(const Options& options) {
     }
     if (options.monkeySeconds > 0.0) {
         play.monkey = std::make_unique<game::MonkeyFinger>(options.seed);
-        play.monkeyUntil = options.monkeySeconds;
+        play.monkeyLeft = options.monkeySeconds;
     }
     RunResult run;
     if (options.headless) {

@@ -40,7 +40,7 @@ std::string Usage() {
            "  --debug             enable the debug cheats\n"
            "  --autoplay          a bot plays (joystick and taps only), a progress line per game\n"
            "                      minute; in the window it names what it is doing\n"
-           "  --monkey S          random taps, drags and joystick pushes for the first S game\n"
+           "  --monkey S          random taps, drags and joystick pushes for the first S\n"
            "                      seconds (seeded), then --autoplay, if given, plays on\n"
            "  --check-content     check every content file and each behaviour's rules, then exit\n"
            "  --screenshot FILE   write the last frame as a PNG (works headless, offscreen)\n"
@@ -91,7 +91,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (flag == "--monkey") {
             if (!value(text) || !ParseSeconds(text, options.monkeySeconds) ||
                 options.monkeySeconds < 0 || options.monkeySeconds > MaxHeadlessSeconds) {
-                return refuse("--monkey needs a number of game seconds, 0 to 1000000000");
+                return refuse("--monkey needs a number of seconds, 0 to 1000000000");
             }
         } else if (flag == "--scene") {
             int scene = 0;

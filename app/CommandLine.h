@@ -27,8 +27,8 @@ struct Options {
     bool help = false;
     bool checkContent = false;  // validate every scene and template, then exit
     bool autoplay = false;      // a bot plays through the input layer, printing progress
-    // --monkey: game seconds of random touches and joystick pushes from the start, before
-    // --autoplay (if given) takes over; 0: none.
+    // --monkey: seconds of random touches and joystick pushes from the start (frame time, as
+    // --seconds counts it, adverts included), before --autoplay (if given) takes over; 0: none.
     double monkeySeconds = 0.0;
     std::string screenshot;  // PNG of the last frame; empty: none
     int width = 540;         // window or screenshot size, pixels

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ads/AdOverlay.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Ui.h"
@@ -26,7 +27,9 @@ constexpr int LongestDrag = 60;
 constexpr int LongestPush = 240;
 constexpr int LongestRest = 90;
 // The buttons that leave a panel, a dialog or an offer, by the names the content gives them.
-constexpr std::string_view LeavingButtons[] = {"CloseButton", "BackButton", "Back", "NoThanks"};
+// "Close" is the advert card's.
+constexpr std::string_view LeavingButtons[] = {"CloseButton", "BackButton", "Back", "NoThanks",
+                                               "Close"};
 
 bool IsWithin(const engine::SceneObject* hit, const engine::SceneObject& target) {
     for (const engine::SceneObject* at = hit; at != nullptr; at = at->Parent()) {
@@ -71,9 +74,10 @@ void MonkeyFinger::Release() {
 
 bool MonkeyFinger::TidyUp() {
     Release();
-    if (tidyTaps >= MostTidyTaps) {
+    if (tidyTaps >= MostTidyTaps || tidyFrames >= MostTidyFrames) {
         return false;
     }
+    ++tidyFrames;
     engine::Ui::UpdateLayout();
     for (const engine::UiButton* button : engine::FindObjectsOfType<engine::UiButton>(false)) {
         const engine::SceneObject& owner = button->Owner();
@@ -92,7 +96,8 @@ bool MonkeyFinger::TidyUp() {
         ++tidyTaps;
         return true;
     }
-    return false;
+    // An advert covers the rest, and its close button comes after a while.
+    return engine::ads::AdOverlay::Get().IsShowing();
 }
 
 void MonkeyFinger::Begin() {

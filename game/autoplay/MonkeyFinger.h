@@ -27,10 +27,12 @@ public:
     // Ends the gesture under way and lifts the finger.
     void Release();
     // Putting the phone down: taps one shown close, back or decline button, as a player
-    // leaving the screens open would. False once none is left (the game is back to play), or
-    // after MostTidyTaps taps (a button that stays up would keep it at it for ever).
+    // leaving the screens open would; while an advert is up it waits for the card's close
+    // button. False once none is left (the game is back to play), or after MostTidyTaps taps
+    // or MostTidyFrames frames (a button that stays up would keep it at it for ever).
     bool TidyUp();
     static constexpr int MostTidyTaps = 20;
+    static constexpr int MostTidyFrames = 60 * 60;
 
     // Gestures started so far, and of them taps aimed at a shown button.
     int64_t Gestures() const { return gestures; }
@@ -56,6 +58,7 @@ private:
     int64_t gestures = 0;
     int64_t buttonTaps = 0;
     int tidyTaps = 0;
+    int tidyFrames = 0;
 };
 
 }  // namespace game
