@@ -3,30 +3,49 @@
 // runs the hour-long one.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
 
+#include "app/App.h"
 #include "app/CommandLine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
 
 struct MonkeyRun {
     int exitCode = -1;
-    std::string output;  // the log and the progress lines, then the report
+    std::string output;  // the progress lines, then the report
     std::string report;
+    int64_t noRoomWarnings = 0;  // the bot found no free spot on the screen for the joystick
 };
 
+// Runs the game in this process, from the loading scene of a fresh save.
 MonkeyRun RunMonkey(uint64_t seed, double monkeySeconds, double seconds) {
     testing_support::TempDir data;
+    const app::ParseResult parsed = app::ParseCommandLine(
+        {"--headless", "--monkey", std::to_string(monkeySeconds), "--autoplay", "--seconds",
+         std::to_string(seconds), "--ads", "fill=0.5,displayFail=0.5", "--seed",
+         std::to_string(seed), "--report", "json", "--data-dir", data.Path()});
     MonkeyRun run;
-    run.exitCode = testing_support::RunGameBinary(
-        "--headless --monkey " + std::to_string(monkeySeconds) + " --autoplay --seconds " +
-            std::to_string(seconds) + " --ads fill=0.5,displayFail=0.5 --seed " +
-            std::to_string(seed) + " --report json --data-dir " + data.Path(),
-        run.output, true);
+    if (!parsed.options) {
+        ADD_FAILURE() << parsed.error;
+        return run;
+    }
+    engine::LogCapture log;
+    std::ostringstream captured;
+    std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
+    run.exitCode = app::RunGame(*parsed.options);
+    std::cout.rdbuf(previous);
+    engine::DataFolder::Unlock();
+    run.output = captured.str();
     const size_t report = run.output.rfind("{\"scene\"");
     run.report = report == std::string::npos ? std::string() : run.output.substr(report);
+    run.noRoomWarnings =
+        log.CountContaining(engine::LogLevel::Warning, "no free spot for the joystick");
     return run;
 }
 
@@ -43,7 +62,7 @@ TEST(Monkey, RandomTouchesCrashNothingAndLeaveNoDialogInTheBotsWay) {
             << run.report;
         EXPECT_TRUE(std::regex_search(run.report, std::regex("\"failedLoads\":[1-9]")))
             << run.report;
-        EXPECT_EQ(run.output.find("no free spot for the joystick"), std::string::npos);
+        EXPECT_EQ(run.noRoomWarnings, 0);
     }
 }
 
@@ -56,6 +75,9 @@ bool FinishedRestaurant01(const MonkeyRun& run) {
 // About 1830 game seconds for the bot alone from a fresh save; the monkey may have spent the
 // money on anything, so the bot gets some slack.
 TEST(Monkey, TheBotFinishesRestaurant01AfterTheMonkeyLeftItMoneyForTheStations) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "50 game minutes are too slow under the sanitizers";
+#endif
     const MonkeyRun run = RunMonkey(5, 600, 600 + 2400);
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(FinishedRestaurant01(run)) << run.report;
