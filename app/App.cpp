@@ -28,6 +28,7 @@
 #include "engine/render/ScreenProjection.h"
 #include "engine/ui/Ui.h"
 #include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/MonkeyFinger.h"
 #include "game/autoplay/RunTally.h"
 #include "game/autoplay/ScenarioRunner.h"
 #include "game/core/RestaurantManager.h"
@@ -91,6 +92,10 @@ struct Play {
     game::RunTally tally;
     std::unique_ptr<game::AutoplayBot> bot;
     std::unique_ptr<game::ScenarioRunner> scenario;  // --script: it plays and ends the run
+    std::unique_ptr<game::MonkeyFinger> monkey;      // --monkey, for monkeyLeft more seconds
+    // Frame seconds, adverts included, as --seconds counts them: game time stands still
+    // behind an advert.
+    double monkeyLeft = 0.0;
     bool windowed = false;  // in a replay: as recorded, so the bot's label comes and goes alike
     ReplaySession* replay = nullptr;  // --record, --replay
     // In a replay the recorded touches play: the bot only shows its label as it did.
@@ -98,6 +103,15 @@ struct Play {
 
     // Where a player's touches come in: before the frame reads its input.
     void BeforeFrame() {
+        if (monkey && monkeyLeft > 0.0) {
+            monkey->Step();  // it answers adverts too, or leaves them up, as it pleases
+            return;
+        }
+        // Then it closes what it left open, one button a frame, before the bot plays on.
+        if (monkey && monkey->TidyUp()) {
+            return;
+        }
+        monkey.reset();
         if (scenario) {
             scenario->BeforeFrame();
         } else if (bot) {
@@ -120,13 +134,21 @@ struct Play {
         }
     }
     void AfterFrame() {
+        // The silent backend records every sound for tests; nothing reads it in a run of the
+        // game, and kept it grows for as long as the run lasts (megabytes per game hour).
+        if (auto* audio = engine::Runtime::Current().FindService<engine::AudioSystem>()) {
+            audio->ClearEvents();
+        }
+        monkeyLeft -= engine::Time::UnscaledDeltaTime();
         tally.Observe(engine::Time::Now());
         if (scenario) {
             scenario->AfterFrame();
         }
         if (bot && botPlays) {
             if (std::optional<std::string> line = bot->TakeProgressLine(tally)) {
-                std::cout << *line << std::endl;
+                // The soak watches these for growth over hours.
+                std::cout << *line << " live " << engine::Runtime::Current().LiveObjectCount()
+                          << std::endl;
             }
         }
     }
@@ -138,6 +160,12 @@ struct Play {
         report.carServeTimes = tally.CarServeTimes();
         report.moneyEarned = tally.MoneyEarned();
         report.moneyOnPiles = tally.MoneyOnPiles();
+        const game::MoneyLedger& ledger = tally.Ledger();
+        report.moneyPaid = ledger.Paid();
+        report.moneyCollected = ledger.Collected();
+        report.moneyPaidOnPiles = ledger.OnPaymentPiles();
+        report.moneyLeftBehind = ledger.LeftBehind();
+        report.moneyTips = ledger.Tips();
         report.customers = tally.Customers();
         report.purchaseTimes = tally.PurchaseTimes();
         const int64_t botStuck = !bot ? 0 : botPlays ? bot->Stuck() : replay->Replay()->BotStuck();
@@ -313,6 +341,11 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
     json += "]";
     json += ",\"moneyEarned\":" + std::to_string(play.moneyEarned);
     json += ",\"moneyOnPiles\":" + std::to_string(play.moneyOnPiles);
+    json += ",\"moneyPaid\":" + std::to_string(play.moneyPaid);
+    json += ",\"moneyCollected\":" + std::to_string(play.moneyCollected);
+    json += ",\"moneyPaidOnPiles\":" + std::to_string(play.moneyPaidOnPiles);
+    json += ",\"moneyLeftBehind\":" + std::to_string(play.moneyLeftBehind);
+    json += ",\"moneyTips\":" + std::to_string(play.moneyTips);
     json += ",\"customers\":" + std::to_string(play.customers);
     json += ",\"purchaseTimes\":[";
     for (size_t index = 0; index < play.purchaseTimes.size(); ++index) {
@@ -418,6 +451,10 @@ int RunGame(const Options& given) {
         play.bot = std::make_unique<game::AutoplayBot>(options.seed);
     }
     play.scenario = std::move(scenario);
+    if (options.monkeySeconds > 0.0) {
+        play.monkey = std::make_unique<game::MonkeyFinger>(options.seed);
+        play.monkeyLeft = options.monkeySeconds;
+    }
     RunResult run;
     if (options.headless) {
         run = RunHeadless(runtime, options, play);

@@ -43,14 +43,19 @@ struct AdsReport {
 
 // What the run played, for the report.
 struct PlayReport {
-    int64_t served = 0;                         // customers served
-    std::vector<double> carServeTimes;          // game seconds of each drive-thru car served
-    int64_t moneyEarned = 0;                    // rises of the balance since the run began
-    int64_t moneyOnPiles = 0;                   // money lying on piles, not yet collected
-    int64_t customers = 0;                      // customers in the restaurant at the end
-    std::vector<double> purchaseTimes;          // game seconds of each purchase this run
-    int stuck = 0;                              // walks that made no progress for 60 game seconds
-    std::optional<double> finishedAt;           // game seconds; 0: finished before the run began
+    int64_t served = 0;                 // customers served
+    std::vector<double> carServeTimes;  // game seconds of each drive-thru car served
+    int64_t moneyEarned = 0;            // rises of the balance since the run began
+    int64_t moneyOnPiles = 0;           // money lying on piles, not yet collected
+    int64_t moneyPaid = 0;              // paid by customers and cars for their orders
+    int64_t moneyCollected = 0;         // of it, collected into the balance
+    int64_t moneyPaidOnPiles = 0;       // of it, on the counters' and windows' piles now
+    int64_t moneyLeftBehind = 0;        // of it, on those piles when their restaurant was left
+    int64_t moneyTips = 0;              // tips laid on the tables' piles
+    int64_t customers = 0;              // customers in the restaurant at the end
+    std::vector<double> purchaseTimes;  // game seconds of each purchase this run
+    int stuck = 0;                      // walks that made no progress for 60 game seconds
+    std::optional<double> finishedAt;   // game seconds; 0: finished before the run began
     std::vector<RestaurantReport> restaurants;  // in the order first entered
     AdsReport ads;
 };

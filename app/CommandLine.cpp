@@ -44,6 +44,8 @@ std::string Usage() {
            "                      minute; in the window it names what it is doing\n"
            "  --script FILE       play the scenario script FILE through the input and check its\n"
            "                      expectations (docs/scenarios.md); a failed one exits with 1\n"
+           "  --monkey S          random taps, drags and joystick pushes for the first S\n"
+           "                      seconds (seeded), then --autoplay, if given, plays on\n"
            "  --check-content     check every content file and each behaviour's rules, then exit\n"
            "  --screenshot FILE   write the last frame as a PNG (works headless, offscreen)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
@@ -92,6 +94,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
                 return refuse("--seconds needs a number of seconds, 0 to 1000000000");
             }
             options.seconds = seconds;
+        } else if (flag == "--monkey") {
+            if (!value(text) || !ParseSeconds(text, options.monkeySeconds) ||
+                options.monkeySeconds < 0 || options.monkeySeconds > MaxHeadlessSeconds) {
+                return refuse("--monkey needs a number of seconds, 0 to 1000000000");
+            }
         } else if (flag == "--scene") {
             int scene = 0;
             if (!value(text) || !ParseInteger(text, scene) || scene < 0) {

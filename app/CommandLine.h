@@ -27,9 +27,12 @@ struct Options {
     bool help = false;
     bool checkContent = false;  // validate every scene and template, then exit
     bool autoplay = false;      // a bot plays through the input layer, printing progress
-    std::string screenshot;     // PNG of the last frame; empty: none
-    std::string script;         // a scenario script to play and check; empty: none
-    int width = 540;            // window or screenshot size, pixels
+    // --monkey: seconds of random touches and joystick pushes from the start (frame time, as
+    // --seconds counts it, adverts included), before --autoplay (if given) takes over; 0: none.
+    double monkeySeconds = 0.0;
+    std::string screenshot;  // PNG of the last frame; empty: none
+    std::string script;      // a scenario script to play and check; empty: none
+    int width = 540;         // window or screenshot size, pixels
     int height = 960;
     // --ads: the simulated ad network's settings over those of content/config.json.
     engine::ads::AdNetworkOverrides ads;

@@ -28,6 +28,7 @@ void RunTally::Observe(double gameSeconds) {
     if (data.Money > lastMoney) {
         moneyEarned += data.Money - lastMoney;
     }
+    ledger.Observe(data.Money - lastMoney);
     lastMoney = data.Money;
     for (; lastPurchases < data.UnlockCount; ++lastPurchases) {
         purchaseTimes.push_back(gameSeconds);
@@ -83,6 +84,7 @@ void RunTally::Enter(RestaurantManager& manager, double gameSeconds) {
     carsAtWindows.clear();
     servedAtWindows.clear();
     lastSeconds = gameSeconds;
+    ledger.Enter();
 }
 
 void RunTally::NoteRestaurant(RestaurantManager& manager) {

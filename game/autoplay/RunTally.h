@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "game/autoplay/MoneyLedger.h"
 #include "game/carrying/MoneyPile.h"
 #include "game/core/RestaurantManager.h"
 #include "game/people/CarController.h"
@@ -28,6 +29,8 @@ public:
 
     // Rises of the balance since the run began (payments out are not subtracted).
     int64_t MoneyEarned() const { return moneyEarned; }
+    // Where the customers' and cars' payments went, across every restaurant of the run.
+    const MoneyLedger& Ledger() const { return ledger; }
     // Game seconds of each purchase made this run, in order.
     const std::vector<double>& PurchaseTimes() const { return purchaseTimes; }
     // Game seconds at which the last purchase finished the restaurant the player is in: 0 when
@@ -94,6 +97,7 @@ private:
     int64_t lastMoney = 0;
     int32_t lastPurchases = 0;
     int64_t moneyEarned = 0;
+    MoneyLedger ledger;
     std::vector<double> purchaseTimes;
     std::optional<double> finishedAt;
     std::vector<Restaurant> restaurants;
