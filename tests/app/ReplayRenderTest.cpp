@@ -87,7 +87,11 @@ TEST_F(ReplayRender, AWindowedRunWithVariableFrameTimeReplaysHeadlessToTheSameSt
         << second;
     const std::string report = ReportWithoutWallTime(first);
     ASSERT_NE(report, "") << first;
+#ifndef STACKSERVE_SANITIZED
+    // Ten seconds of a plain build buy something; under the sanitizers the window draws a few
+    // frames a second, too few to reach the pay point, and the replay still has to match.
     EXPECT_TRUE(std::regex_search(report, std::regex("\"purchases\":[1-9]"))) << report;
+#endif
     EXPECT_EQ(ReportWithoutWallTime(second), report);
     EXPECT_EQ(SavedFiles(replayed.Path()), SavedFiles(recorded.Path()));
 }
