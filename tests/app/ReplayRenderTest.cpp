@@ -3,38 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
 
 #include "app/Replay.h"
+#include "tests/app/RunOutputs.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::ReadTextFile;
 using testing_support::TempDir;
 
-std::string ReportWithoutWallTime(const std::string& output) {
-    const size_t start = output.rfind("{\"scene\"");
-    if (start == std::string::npos) {
-        return {};
-    }
-    return std::regex_replace(output.substr(start), std::regex(",\"elapsedWallSeconds\":[0-9.]+"),
-                              "");
-}
-
-std::map<std::string, std::string> SavedFiles(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != "stackserve.lock") {
-            files[entry.path().filename().string()] = ReadTextFile(entry.path().string());
-        }
-    }
-    return files;
-}
+using testing_support::ReportWithoutWallTime;
+using testing_support::SavedFiles;
 
 // Runs `command` through the shell; its exit code (-1 when it did not exit) and its output.
 int RunShell(const std::string& command, std::string& output) {

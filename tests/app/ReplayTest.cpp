@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputTap.h"
 #include "engine/ui/Ui.h"
+#include "tests/app/RunOutputs.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -23,26 +24,8 @@ using testing_support::RunGameBinary;
 using testing_support::TempDir;
 using testing_support::WriteTextFile;
 
-// The report line without its wall time; "" when the output has none.
-std::string ReportWithoutWallTime(const std::string& output) {
-    const size_t start = output.rfind("{\"scene\"");
-    if (start == std::string::npos) {
-        return {};
-    }
-    return std::regex_replace(output.substr(start), std::regex(",\"elapsedWallSeconds\":[0-9.]+"),
-                              "");
-}
-
-// Every file a run left in its data folder, by name, but the lock that only marks the run.
-std::map<std::string, std::string> SavedFiles(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != "stackserve.lock") {
-            files[entry.path().filename().string()] = ReadTextFile(entry.path().string());
-        }
-    }
-    return files;
-}
+using testing_support::ReportWithoutWallTime;
+using testing_support::SavedFiles;
 
 TEST(Replay, RecordedAutoplayReplaysToTheSameReportAndByteIdenticalSaves) {
     TempDir recorded;
