@@ -121,9 +121,16 @@ void AutoplayBot::Step() {
         }
     }
     finger.LetGo();
-    if (chore.Work(context) == ChoreState::Done) {
+    const ChoreState state = chore.Work(context);
+    if (state == ChoreState::Done) {
         Finish();
         Choose(context);  // straight on to the next, as a player would
+    } else if (state == ChoreState::WalkAgain) {
+        arrived = false;
+        steering.Clear();
+        plannedAt = -1.0;
+        bestRemaining = 0.0f;
+        progressAt = context.now;
     }
 }
 

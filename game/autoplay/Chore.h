@@ -20,7 +20,8 @@ struct ChoreContext {
     double now = 0.0;  // game seconds since the run began
 };
 
-enum class ChoreState { Working, Done };
+// WalkAgain: walk to the chore's Goal anew (it changed) before working on.
+enum class ChoreState { Working, Done, WalkAgain };
 
 class Chore {
 public:

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/nav/Navigation.h"
 #include "game/autoplay/UpgradePlan.h"
 
 namespace game {
@@ -40,6 +42,30 @@ float PayChore::Worth(const ChoreContext& context) const {
 void PayChore::Begin(const ChoreContext& context) {
     buyer = OpenPayPoint(context.manager);
     forSale = buyer.Get() ? buyer->ForSale() : nullptr;
+    // Already on it: that entry's payment may have ended long ago.
+    steppingOff = buyer.Get() != nullptr && buyer->player() != nullptr;
+    lastPaid = buyer.Get() ? buyer->PaidAmount() : 0;
+    paidAt = context.now;
+}
+
+bool PayChore::StepOffSpot(engine::Vector3 from, engine::Vector3& spot) {
+    const engine::Navigation& navigation =
+        engine::Runtime::Current().GetService<engine::Navigation>();
+    const engine::Vector3 directions[] = {{0.0f, 0.0f, -1.0f},
+                                          {-1.0f, 0.0f, 0.0f},
+                                          {1.0f, 0.0f, 0.0f},
+                                          {0.0f, 0.0f, 1.0f}};
+    for (const engine::Vector3& direction : directions) {
+        const engine::Vector3 candidate = from + direction * StepOffDistance;
+        engine::Vector3 nearest;
+        if (navigation.FindNearestPoint(candidate, nearest) &&
+            glm::length(engine::Vector3(nearest.x - from.x, 0.0f, nearest.z - from.z)) >
+                0.8f * StepOffDistance) {
+            spot = nearest;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PayChore::Goal(const ChoreContext&, engine::Vector3& goal) const {
@@ -47,19 +73,44 @@ bool PayChore::Goal(const ChoreContext&, engine::Vector3& goal) const {
         return false;
     }
     goal = buyer->GetTransform().Position();
+    if (steppingOff) {
+        engine::Vector3 spot;
+        if (StepOffSpot(goal, spot)) {
+            goal = spot;
+        }
+    }
     return true;
 }
 
 bool PayChore::IsThere(const ChoreContext&) const {
-    return buyer.Get() != nullptr && buyer->player() != nullptr;
+    if (buyer.Get() == nullptr) {
+        return false;
+    }
+    // Stepping off is there as soon as the zone is left.
+    return steppingOff ? buyer->player() == nullptr : buyer->player() != nullptr;
 }
 
 ChoreState PayChore::Work(ChoreContext& context) {
+    if (steppingOff) {
+        steppingOff = false;  // off the point now: walk back on
+        paidAt = context.now;
+        return ChoreState::WalkAgain;
+    }
     const bool bought = buyer.Get() == nullptr || !buyer->Owner().ActiveInHierarchy() ||
                         buyer->ForSale() != forSale.Get();
     const bool broke = context.manager.GetMoney() <= 0;
     // Off the point (pushed, or it moved on) is done too: the next choice walks back if need be.
-    return bought || broke || buyer->player() == nullptr ? ChoreState::Done : ChoreState::Working;
+    if (bought || broke || buyer->player() == nullptr) {
+        return ChoreState::Done;
+    }
+    if (buyer->PaidAmount() != lastPaid) {
+        lastPaid = buyer->PaidAmount();
+        paidAt = context.now;
+    } else if (context.now - paidAt >= StalledSeconds) {
+        steppingOff = true;  // money came in after the payment ended: enter again
+        return ChoreState::WalkAgain;
+    }
+    return ChoreState::Working;
 }
 
 }  // namespace game

@@ -1,5 +1,8 @@
 // Pays for the next purchase: walks onto the pay point and stands there until the purchase is
 // bought or the balance runs out. Not while the bot saves for the first hires at a staff desk.
+// The pay point pays only from an entry on: money that arrives while the player stands on it
+// (a reward, or a point it was left standing on) needs a step off and back on, as a player
+// would take.
 #pragma once
 
 #include "engine/core/Object.h"
@@ -25,7 +28,18 @@ public:
     static int64_t RemainingPrice(const RestaurantManager& manager);
 
 private:
+    // How far off the point a step off goes (world units), and how long standing on it with
+    // money and nothing paid means its payment has ended.
+    static constexpr float StepOffDistance = 2.5f;
+    static constexpr double StalledSeconds = 1.0;
+
+    // A walkable spot StepOffDistance from the pay point; false when none is found.
+    static bool StepOffSpot(engine::Vector3 from, engine::Vector3& spot);
+
     engine::Ref<UnlockableBuyer> buyer;
+    bool steppingOff = false;  // walking off the point first, to enter it again
+    int lastPaid = 0;
+    double paidAt = 0.0;
     engine::Ref<Unlockable> forSale;  // the purchase being paid for
 };
 

@@ -82,7 +82,7 @@ private:
     size_t next = 0;  // the step under way
     bool stepStarted = false;
     double stepStartedAt = 0.0;  // game seconds
-    int settleFrames = 0;
+    int settleFrames = SettleFrames;  // the scene starts in the first frame: the first line waits for it
     bool finished = false;
     std::string failure;
 

@@ -93,6 +93,20 @@ TEST_F(AutoplayTest, FromAFreshSaveItBuysWhatTheBalanceAllowsAndStocksTheCounter
     EXPECT_FALSE(Find("Canvas/UpgradePanel")->ActiveSelf()) << "a panel it opened is closed";
 }
 
+// The pay point pays only from an entry: money that comes in while the player stands on it
+// (a reward, or a monkey that left it there broke) needs a step off and back on.
+TEST_F(AutoplayTest, MoneyThatArrivesWhileThePlayerStandsOnThePayPointStillBuys) {
+    manager->AdjustMoney(-manager->GetMoney());
+    game::PlayerController* player = game::PlayerController::instance();
+    player->GetTransform().SetPosition(Find("CounterArea/PayPoint")->GetTransform().Position());
+    StepFrames(30);
+    ASSERT_EQ(manager->unlockCount(), 0);
+    manager->AdjustMoney(200);
+    Play(15.0);
+    EXPECT_GE(manager->unlockCount(), 1) << "money " << manager->GetMoney();
+    EXPECT_EQ(bot.Stuck(), 0);
+}
+
 TEST_F(AutoplayTest, FromAFreshSaveItServesCustomersAndCollectsWhatTheyPay) {
     Play(90.0);
     EXPECT_GT(tally.Served(), 0);

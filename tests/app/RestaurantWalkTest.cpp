@@ -1,4 +1,5 @@
-// Walking the first restaurant: the walls hold, the floor carries, and the grounds end.
+// Walking the first restaurant: the walls hold, the floor carries, the patio's fence keeps the
+// player near the door, and the grounds end.
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentLibrary.h"
@@ -47,6 +48,20 @@ TEST_F(RestaurantWalkTest, OutsideTheGroundsEndBeforeTheWorldDoes) {
         EXPECT_NEAR(at.y, 0.0f, 0.05f) << "still on the ground";
         EXPECT_LT(std::abs(at.x), 18.5f);
         EXPECT_LT(std::abs(at.z), 20.5f);
+    }
+}
+
+// Out of the door the player may step onto the patio, where customers come and go, but no
+// further: the grass around has no paths back, for the bot or the staff.
+TEST_F(RestaurantWalkTest, ThePatioFenceKeepsThePlayerNearTheDoor) {
+    start = engine::Vector3(4.0f, 0.0f, -15.0f);
+    // The joystick turns by 45 degrees: these push south, west and east.
+    for (engine::Vector2 push :
+         {engine::Vector2(0.7f, -0.7f), engine::Vector2(-0.7f, -0.7f), engine::Vector2(0.7f, 0.7f)}) {
+        const engine::Vector3 at = WalkFromTheStart(push, 60 * 10);
+        EXPECT_GT(at.x, -2.0f) << push.x << "," << push.y;
+        EXPECT_LT(at.x, 10.0f) << push.x << "," << push.y;
+        EXPECT_GT(at.z, -18.0f) << push.x << "," << push.y;
     }
 }
 

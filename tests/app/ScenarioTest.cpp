@@ -54,7 +54,8 @@ TEST_F(ScenarioTest, AFailedExpectationStopsTheRunWithExit1NamingItsLine) {
     EXPECT_EQ(RunScript(script + " --report json", output), 1);
     EXPECT_NE(output.find(script + ":3: expected money == 999, found 1000."), std::string::npos)
         << output;
-    EXPECT_NE(output.find("\"frames\":1,"), std::string::npos) << output;  // not the wait
+    // The first line waits for the scene to start; the failure ends the run, not the wait.
+    EXPECT_NE(output.find("\"frames\":3,"), std::string::npos) << output;
 }
 
 TEST_F(ScenarioTest, StepsThatCannotBeDoneFailNamingTheirLine) {

@@ -22,6 +22,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
         StepFrames(5);
     }
+    // The purchases that show the UPGRADE button (the counter, the first machine and table),
+    // given away, so the balance stays at the starting 1000.
+    void Buy(int purchases) {
+        for (int purchase = 0; purchase < purchases; ++purchase) {
+            game::RestaurantManager::Instance()->BuyUnlockable();
+        }
+        StepFrames(2);
+    }
     engine::SceneObject* Find(const std::string& path) {
         return runtime->ActiveScene().FindByPath(path);
     }
@@ -51,7 +59,22 @@ protected:
     }
 };
 
+// Upgrades bought with the starting money before the restaurant can earn would leave nothing
+// for its first stations.
+TEST_F(UpgradePanelTest, ButtonShowsOnceTheCounterMachineAndTableAreBought) {
+    EXPECT_FALSE(Find("Canvas/UpgradeButton")->ActiveInHierarchy()) << "a fresh restaurant";
+    Buy(2);
+    EXPECT_FALSE(Find("Canvas/UpgradeButton")->ActiveInHierarchy()) << "no table yet";
+    Buy(1);
+    EXPECT_TRUE(Find("Canvas/UpgradeButton")->ActiveInHierarchy());
+
+    ASSERT_NO_FATAL_FAILURE(LoadShippedScene("Restaurant01"));
+    StepFrames(2);
+    EXPECT_TRUE(Find("Canvas/UpgradeButton")->ActiveInHierarchy()) << "opened from the save";
+}
+
 TEST_F(UpgradePanelTest, ButtonOpensThePlayersRowsAndCloseHidesThem) {
+    Buy(3);
     ASSERT_FALSE(Find(PanelPath)->ActiveSelf()) << "closed as the restaurant opens";
     Tap(CentreOf("Canvas/UpgradeButton"));
     ASSERT_TRUE(Find(PanelPath)->ActiveInHierarchy());
@@ -81,6 +104,7 @@ TEST_F(UpgradePanelTest, ButtonOpensThePlayersRowsAndCloseHidesThem) {
 }
 
 TEST_F(UpgradePanelTest, OpenPanelSwallowsTouchesThatWouldWalkThePlayer) {
+    Buy(3);
     const engine::Vector2 floor{270.0f, 880.0f};  // below the panel's window
     EXPECT_EQ(engine::Ui::FindTargetAt(floor), nullptr) << "closed, a touch there walks";
     Tap(CentreOf("Canvas/UpgradeButton"));

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/RestaurantManager.h"
 #include "game/core/StackType.h"
 #include "game/player/PlayerController.h"
 #include "tools/screenshots/ShotSession.h"
@@ -35,7 +36,12 @@ bool ShootFirstLook(const std::string& out) {
     Input::ClearScriptedAxes();
 
     // The upgrade panel after two capacity levels: one row bought up and short of money for
-    // the next, two still buyable.
+    // the next, two still buyable. Its button shows once the counter, the first machine and
+    // the first table are bought, given away here so the balance stays at 1000.
+    for (int purchase = 0; purchase < 3; ++purchase) {
+        game::RestaurantManager::Instance()->BuyUnlockable();
+    }
+    session.Step(5);
     const std::string panel = "Canvas/UpgradePanel/Window/";
     ok = session.Tap("Canvas/UpgradeButton") && ok;
     ok = session.Tap(panel + "PlayerCapacity/BuyButton") && ok;

@@ -83,14 +83,13 @@ TEST(Monkey, TheBotFinishesRestaurant01AfterTheMonkeyLeftItMoneyForTheStations) 
     EXPECT_TRUE(FinishedRestaurant01(run)) << run.report;
 }
 
-// TODO: the monkey soft-locks Restaurant01 with most seeds, so this is off. It spends the
-// starting 1000 on upgrades before the first food machine is bought: with no machine there is
-// no income but 100-coin rewards, and 40 minutes later the next purchase is still out of reach
-// (a player can do the same). Closing the upgrades until the first food machine is bought, or
-// pricing the first purchases within what the upgrades leave, would fix it. Seed 4 also walks
-// the player out of the building, where the bot's walks to the pay point never get nearer: it
-// needs a way back onto the navigation mesh.
-TEST(Monkey, DISABLED_TheBotFinishesRestaurant01AfterTheMonkeySpentTheStartingMoney) {
+// The monkey used to soft-lock Restaurant01: it spent the starting 1000 on upgrades before the
+// first machine (no income but 100-coin rewards), walked the player out of the door onto grass
+// the bot's paths do not cover, or parked it on the pay point, which pays only from an entry.
+TEST(Monkey, TheBotFinishesRestaurant01AfterTheMonkeySpentTheStartingMoney) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "four runs of 50 game minutes are too slow under the sanitizers";
+#endif
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         const MonkeyRun run = RunMonkey(seed, 600, 600 + 2400);

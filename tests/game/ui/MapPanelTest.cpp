@@ -64,6 +64,10 @@ protected:
 };
 
 TEST_F(MapPanelTest, MapButtonStaysClearOfTheOtherControls) {
+    for (int purchase = 0; purchase < 3; ++purchase) {
+        game::RestaurantManager::Instance()->BuyUnlockable();  // the UPGRADE button shows
+    }
+    StepFrames(2);
     const engine::UiRect& map = RectOf("Canvas/MapButton");
     for (const char* other :
          {"Canvas/MoneyPanel", "Canvas/ProgressPanel", "Canvas/UpgradeButton"}) {
