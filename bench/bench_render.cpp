@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,6 +40,15 @@ using namespace engine;
 namespace {
 
 using bench_support::ShippedContent;
+
+// Each case's median frame and statistics by its scene and size ("Floor0-1080x1920"), for the
+// ratios printed after the run.
+struct Measured {
+    double medianMilliseconds = 0.0;
+    int drawCalls = 0;
+    int64_t triangles = 0;
+};
+std::map<std::string, Measured> measured;
 
 // llvmpipe reads its thread count when the first context is made: set it before anything.
 [[maybe_unused]] const bool rasterThreadsSet = setenv("LP_NUM_THREADS", "2", 1) == 0;
@@ -238,7 +248,10 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
                                 std::to_string(state.range(1)) + ".png");
     }
     const RenderStats& stats = renderer.LastFrameStats();
-    state.counters["median_ms"] = median(milliseconds);
+    const double medianMilliseconds = median(milliseconds);
+    measured[scene + "-" + std::to_string(state.range(0)) + "x" + std::to_string(state.range(1))] =
+        {medianMilliseconds, stats.drawCalls, stats.triangles};
+    state.counters["median_ms"] = medianMilliseconds;
     state.counters["main_thread_ms"] = median(mainThread);
     state.counters["raster_threads_ms"] =
         (RasterThreadMilliseconds() - rasterStart) / static_cast<double>(mainThread.size());
@@ -394,6 +407,46 @@ BENCHMARK(BM_RenderRestaurant01)
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
+// The median of `scene` at `size` over the plain lit fill at that size; 0 when either is missing.
+double OverPlainFill(const std::string& scene, const std::string& size) {
+    const auto found = measured.find(scene + "-" + size);
+    const auto fill = measured.find("Floor0-" + size);
+    if (found == measured.end() || fill == measured.end() || fill->second.medianMilliseconds <= 0) {
+        return 0.0;
+    }
+    return found->second.medianMilliseconds / fill->second.medianMilliseconds;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The goals are ratios against what this rasteriser cannot go below: filling the screen
+    // once with the plain lit floor.
+    for (const char* size : {"540x960", "1080x1920"}) {
+        const double shadowed = OverPlainFill("Floor1", size);
+        const double busy = OverPlainFill("Restaurant01-busy", size);
+        if (shadowed > 0.0 || busy > 0.0) {
+            std::printf("%s: shadowed fill %.2fx the plain lit fill (goal 1.5x); Restaurant01 busy "
+                        "%.2fx (goal %s)\n",
+                        size, shadowed, busy, std::string(size) == "540x960" ? "3x" : "2x");
+        }
+    }
+    if (const auto busy = measured.find("Restaurant01-busy-1080x1920"); busy != measured.end()) {
+        std::printf("Restaurant01 busy: %d draw calls (goal 100), %lld triangles (goal 60000)\n",
+                    busy->second.drawCalls, static_cast<long long>(busy->second.triangles));
+    }
+    const double shadowed = OverPlainFill("Floor1", "1080x1920");
+    const double busy = OverPlainFill("Restaurant01-busy", "1080x1920");
+    if (shadowed > 0.0 && busy > 0.0) {
+        std::printf("1080x1920 over the plain lit fill: shadowed fill %.2fx (goal 1.5x), busy "
+                    "Restaurant01 %.2fx (goal 2x)\n",
+                    shadowed, busy);
+    }
+    return 0;
+}
