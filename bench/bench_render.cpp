@@ -212,7 +212,8 @@ double RasterThreadMilliseconds() {
 // and reports the median with the last frame's statistics.
 void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& runtime,
                    PlatformWindow& window, Renderer& renderer) {
-    for (int warmUp = 0; warmUp < 5; ++warmUp) {
+    // Long enough for what stands still to have its shadows baked, as a moment into play.
+    for (int warmUp = 0; warmUp < 40; ++warmUp) {
         runtime.RunFrame(1.0f / 60.0f);
         window.Present();
     }
@@ -258,6 +259,8 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["shadowed_instances"] = stats.shadowedInstances;
+    state.counters["live_casters"] = stats.liveCasters;
+    state.counters["ground_patches"] = stats.groundShadowPatches;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["particles"] = stats.particles;
 }
@@ -432,9 +435,10 @@ int main(int argc, char** argv) {
         const double shadowed = OverPlainFill("Floor1", size);
         const double busy = OverPlainFill("Restaurant01-busy", size);
         if (shadowed > 0.0 || busy > 0.0) {
-            std::printf("%s: shadowed fill %.2fx the plain lit fill (goal 1.5x); Restaurant01 busy "
-                        "%.2fx (goal %s)\n",
-                        size, shadowed, busy, std::string(size) == "540x960" ? "3x" : "2x");
+            std::printf(
+                "%s: shadowed fill %.2fx the plain lit fill (goal 1.5x); Restaurant01 busy "
+                "%.2fx (goal %s)\n",
+                size, shadowed, busy, std::string(size) == "540x960" ? "3x" : "2x");
         }
     }
     if (const auto busy = measured.find("Restaurant01-busy-1080x1920"); busy != measured.end()) {
@@ -444,9 +448,10 @@ int main(int argc, char** argv) {
     const double shadowed = OverPlainFill("Floor1", "1080x1920");
     const double busy = OverPlainFill("Restaurant01-busy", "1080x1920");
     if (shadowed > 0.0 && busy > 0.0) {
-        std::printf("1080x1920 over the plain lit fill: shadowed fill %.2fx (goal 1.5x), busy "
-                    "Restaurant01 %.2fx (goal 2x)\n",
-                    shadowed, busy);
+        std::printf(
+            "1080x1920 over the plain lit fill: shadowed fill %.2fx (goal 1.5x), busy "
+            "Restaurant01 %.2fx (goal 2x)\n",
+            shadowed, busy);
     }
     return 0;
 }
