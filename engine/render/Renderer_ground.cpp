@@ -15,10 +15,10 @@ namespace {
 
 // Cells of the ground grid a caster's shadow is marked in: coarse enough to mark quickly,
 // fine enough that patches hug the shadows.
-constexpr float GroundCell = 0.5f;    // world units, at least
+constexpr float GroundCell = 0.25f;   // world units, at least
 constexpr int MostGroundCells = 512;  // a side
 // Around a caster's footprint: the filter's reach and the receivers' lift off the ground.
-constexpr float FootprintPad = 0.3f;  // world units
+constexpr float FootprintPad = 0.15f;  // world units
 // The floor's colour the shadow factor is worked out for: near the game's pale floors; on
 // darker ground the factor differs by a few display levels at most.
 constexpr float TypicalFloorAlbedo = 0.81f;  // linear, sRGB 0.9
@@ -62,6 +62,8 @@ bool Renderer::Gpu::CreateGroundBuffers() {
 
 void Renderer::Gpu::CutGroundPatches(const Frustum& camera, Vector3 lightDirection) {
     groundPatches.clear();
+    livePatches.clear();
+    firstLivePatch = 0;
     if (floors.empty()) {
         return;
     }
@@ -89,22 +91,26 @@ void Renderer::Gpu::CutGroundPatches(const Frustum& camera, Vector3 lightDirecti
     const int columns = std::max(1, static_cast<int>(std::ceil(extent.x / cell)));
     const int rows = std::max(1, static_cast<int>(std::ceil(extent.y / cell)));
     const int words = (columns + 63) / 64;
-    groundCells.assign(static_cast<size_t>(rows) * static_cast<size_t>(words), 0);
+    stillCells.assign(static_cast<size_t>(rows) * static_cast<size_t>(words), 0);
+    liveCells.assign(stillCells.size(), 0);
     auto column = [&](float x) {
         return std::clamp(static_cast<int>(std::floor((x - low.x) / cell)), 0, columns - 1);
     };
     auto row = [&](float z) {
         return std::clamp(static_cast<int>(std::floor((z - low.y) / cell)), 0, rows - 1);
     };
-    auto isSet = [&](int r, int c) {
-        return (groundCells[static_cast<size_t>(r * words + c / 64)] >> (c % 64) & 1u) != 0;
+    // 0: in sun whatever moves; 1: only still casters' shadows fall here; 2: movers' too.
+    auto kindOf = [&](int r, int c) {
+        const size_t word = static_cast<size_t>(r * words + c / 64);
+        const int bit = c % 64;
+        return (liveCells[word] >> bit & 1u) != 0 ? 2 : (stillCells[word] >> bit & 1u) != 0 ? 1 : 0;
     };
 
     // A caster's shadow on the ground lies between its box and the box slid along the light
     // down to the lowest floor: every floor at or above that height is inside the span.
     const Vector3 direction = glm::normalize(lightDirection);
     const bool grazing = direction.y > -0.05f;  // a sun at the horizon: shadows run off anywhere
-    auto mark = [&](const Candidate& copy) {
+    auto mark = [&](std::vector<uint64_t>& cells, const Candidate& copy) {
         const Vector3 boxLow = copy.centre - copy.boxHalf;
         const Vector3 boxHigh = copy.centre + copy.boxHalf;
         Vector2 from(boxLow.x, boxLow.z);
@@ -129,13 +135,17 @@ void Renderer::Gpu::CutGroundPatches(const Frustum& camera, Vector3 lightDirecti
         const int c1 = column(to.x);
         for (int r = row(from.y); r <= row(to.y); ++r) {
             for (int c = c0; c <= c1; ++c) {
-                groundCells[static_cast<size_t>(r * words + c / 64)] |= uint64_t{1} << (c % 64);
+                cells[static_cast<size_t>(r * words + c / 64)] |= uint64_t{1} << (c % 64);
             }
         }
     };
     for (const Batch& batch : batches) {
-        std::for_each(batch.casting.begin(), batch.casting.end(), mark);
-        std::for_each(batch.staticCasting.begin(), batch.staticCasting.end(), mark);
+        for (const Candidate& copy : batch.casting) {
+            mark(liveCells, copy);
+        }
+        for (const Candidate& copy : batch.staticCasting) {
+            mark(stillCells, copy);
+        }
     }
 
     // Each floor piece cut to the marked cells, a run of cells along a row at a time.
@@ -146,21 +156,25 @@ void Renderer::Gpu::CutGroundPatches(const Frustum& camera, Vector3 lightDirecti
             const float z0 = std::max(piece.low.z, low.y + static_cast<float>(r) * cell);
             const float z1 = std::min(piece.high.z, low.y + static_cast<float>(r + 1) * cell);
             for (int c = c0; c <= c1; ++c) {
-                if (!isSet(r, c)) {
+                const int kind = kindOf(r, c);
+                if (kind == 0) {
                     continue;
                 }
                 const int first = c;
-                while (c + 1 <= c1 && isSet(r, c + 1)) {
+                while (c + 1 <= c1 && kindOf(r, c + 1) == kind) {
                     ++c;
                 }
                 const float x0 = std::max(piece.low.x, low.x + static_cast<float>(first) * cell);
                 const float x1 = std::min(piece.high.x, low.x + static_cast<float>(c + 1) * cell);
                 if (x1 > x0 && z1 > z0) {
-                    groundPatches.push_back(GroundPatch{Vector4(x0, z0, x1, z1), piece.high.y});
+                    (kind == 2 ? livePatches : groundPatches)
+                        .push_back(GroundPatch{Vector4(x0, z0, x1, z1), piece.high.y});
                 }
             }
         }
     }
+    firstLivePatch = groundPatches.size();
+    groundPatches.insert(groundPatches.end(), livePatches.begin(), livePatches.end());
 }
 
 void Renderer::Gpu::DrawGroundPatches(const Camera& camera, const DirectionalLight::Settings& light,
@@ -187,24 +201,13 @@ void Renderer::Gpu::DrawGroundPatches(const Camera& camera, const DirectionalLig
         factor[channel] = lit > 0.0f ? shaded / lit : 1.0f;
     }
 
-    const GroundPass& pass = groundPasses[filter == ShadowFilter::Fast ? 0 : 1];
-    const GroundUniforms& uniforms = pass.uniforms;
+    const size_t firstVariant = filter == ShadowFilter::Fast ? 0 : 2;
     const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
     const Matrix4 liveMatrix = ShadowLookupMatrix(shadow);
     const Matrix4 staticMatrix = ShadowLookupMatrix(staticShadow);
     const float texel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
     const float staticTexel =
         staticShadowSize > 0 ? 1.0f / static_cast<float>(staticShadowSize) : 0.0f;
-    glUseProgram(pass.program.id);
-    glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    glUniformMatrix4fv(uniforms.lightViewProjection, 1, GL_FALSE, &liveMatrix[0][0]);
-    glUniformMatrix4fv(uniforms.staticLightViewProjection, 1, GL_FALSE, &staticMatrix[0][0]);
-    glUniform2f(uniforms.shadowTexel, texel, texel);
-    glUniform2f(uniforms.staticShadowTexel, staticTexel, staticTexel);
-    glUniform1f(uniforms.normalOffset, NormalOffset(shadow, staticShadow));
-    glUniform1i(uniforms.shadowMap, 0);
-    glUniform1i(uniforms.staticShadowMap, 1);
-    glUniform3fv(uniforms.shadowFactor, 1, &factor[0]);
     BindShadowMaps();
 
     // On the floor already drawn, pulled towards the camera so the floor's own depth passes,
@@ -218,12 +221,39 @@ void Renderer::Gpu::DrawGroundPatches(const Camera& camera, const DirectionalLig
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
     glBindVertexArray(groundVertexArray);
-    const auto count = static_cast<GLsizei>(groundPatches.size());
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
-    ++stats.drawCalls;
-    stats.triangles += 2 * static_cast<int64_t>(count);
-    stats.groundShadowPatches += count;
-    FlushIfDue(2 * static_cast<int64_t>(count));
+    glBindBuffer(GL_ARRAY_BUFFER, groundPatchBuffer);
+    const size_t ends[2] = {firstLivePatch, groundPatches.size()};
+    for (size_t range = 0; range < 2; ++range) {
+        const size_t first = range == 0 ? 0 : firstLivePatch;
+        const auto count = static_cast<GLsizei>(ends[range] - first);
+        if (count == 0) {
+            continue;
+        }
+        const GroundPass& pass = groundPasses[firstVariant + range];
+        const GroundUniforms& uniforms = pass.uniforms;
+        glUseProgram(pass.program.id);
+        glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        glUniformMatrix4fv(uniforms.lightViewProjection, 1, GL_FALSE, &liveMatrix[0][0]);
+        glUniformMatrix4fv(uniforms.staticLightViewProjection, 1, GL_FALSE, &staticMatrix[0][0]);
+        glUniform2f(uniforms.shadowTexel, texel, texel);
+        glUniform2f(uniforms.staticShadowTexel, staticTexel, staticTexel);
+        glUniform1f(uniforms.normalOffset, NormalOffset(shadow, staticShadow));
+        glUniform1i(uniforms.shadowMap, 0);
+        glUniform1i(uniforms.staticShadowMap, 1);
+        glUniform3fv(uniforms.shadowFactor, 1, &factor[0]);
+        // OpenGL ES 3.0 has no base instance: point the patch attributes at this range.
+        const size_t base = first * sizeof(GroundPatch);
+        constexpr GLsizei stride = sizeof(GroundPatch);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(GroundPatch, rect)));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(GroundPatch, height)));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+        ++stats.drawCalls;
+        stats.triangles += 2 * static_cast<int64_t>(count);
+        stats.groundShadowPatches += count;
+        FlushIfDue(2 * static_cast<int64_t>(count));
+    }
 
     glBindVertexArray(0);
     glDisable(GL_BLEND);

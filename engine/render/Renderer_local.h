@@ -147,7 +147,8 @@ struct Renderer::Gpu {
     };
     static constexpr int SceneVariantCount = 3;
     std::array<ScenePass, SceneVariantCount> scenePasses;
-    // The ground pass, by filter (Fast, Soft): floor patches multiplied by their shadow.
+    // The ground pass, by filter (Fast, Soft) and then by whether the live map is looked up
+    // too: floor patches multiplied by their shadow.
     struct GroundUniforms {
         GLint viewProjection, lightViewProjection, staticLightViewProjection, shadowTexel,
             staticShadowTexel, normalOffset, shadowMap, staticShadowMap, shadowFactor;
@@ -156,7 +157,7 @@ struct Renderer::Gpu {
         GlProgram program;
         GroundUniforms uniforms{};
     };
-    std::array<GroundPass, 2> groundPasses;
+    std::array<GroundPass, 4> groundPasses;
     GlProgram shadowProgram;
     GlProgram uiProgram;
     // Burst pieces: lit from both sides (spinning cards show either face) and faded by the
@@ -244,8 +245,12 @@ struct Renderer::Gpu {
     // The ground (Renderer_ground.cpp): floor pieces in view, cut to where a caster's shadow
     // (live or baked) may fall on them, multiplied by that shadow after the scene.
     std::vector<FloorPiece> floors;  // this frame's, gathered
-    std::vector<GroundPatch> groundPatches;
-    std::vector<uint64_t> groundCells;  // reused: one bit per cell, rows of 64-cell words
+    std::vector<GroundPatch> groundPatches;  // where only still casters' shadows fall, then
+    size_t firstLivePatch = 0;               // those where a mover's may fall too
+    std::vector<GroundPatch> livePatches;    // reused while cutting
+    // Reused: one bit per cell, rows of 64-cell words; shadows of still casters, of movers.
+    std::vector<uint64_t> stillCells;
+    std::vector<uint64_t> liveCells;
     GLuint groundVertexArray = 0;
     GLuint groundCornerBuffer = 0;
     GLuint groundPatchBuffer = 0;

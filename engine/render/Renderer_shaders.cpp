@@ -123,10 +123,13 @@ float Tap(sampler2DShadow map, vec3 at, vec2 texel) {
 #endif
 }
 
-// Both maps shade from the same sun: the darker wins.
+// Both maps shade from the same sun: the darker wins. Where no mover's shadow can fall,
+// LIVE_MAP 0 skips its lookup.
 float Sunlight() {
 #if SHADOW_TAPS == 0
     return 1.0;
+#elif defined(LIVE_MAP) && LIVE_MAP == 0
+    return Tap(uStaticShadowMap, vStaticShadowCoord, uStaticShadowTexel);
 #else
     return min(Tap(uShadowMap, vShadowCoord, uShadowTexel),
                Tap(uStaticShadowMap, vStaticShadowCoord, uStaticShadowTexel));
@@ -370,16 +373,18 @@ bool Renderer::Gpu::BuildPrograms() {
                                       p.Uniform("uStaticShadowTexel"),
                                       p.Uniform("uStaticShadowMap")};
     }
-    const char* const GroundNames[2] = {"fast-shadow ground", "soft-shadow ground"};
-    for (size_t filter = 0; filter < groundPasses.size(); ++filter) {
+    const char* const GroundNames[4] = {"fast-shadow still ground", "fast-shadow ground",
+                                        "soft-shadow still ground", "soft-shadow ground"};
+    for (size_t variant = 0; variant < groundPasses.size(); ++variant) {
         const std::string fragment = std::string("#version 300 es\n#define SHADOW_TAPS ") +
-                                     (filter == 0 ? "1" : "4") + "\n" + ShadowLookup +
+                                     (variant < 2 ? "1" : "4") + "\n#define LIVE_MAP " +
+                                     (variant % 2 == 0 ? "0" : "1") + "\n" + ShadowLookup +
                                      GroundFragmentShaderBody;
-        GlProgram& p = groundPasses[filter].program;
-        if (!p.Build(GroundNames[filter], GroundVertexShader, fragment.c_str())) {
+        GlProgram& p = groundPasses[variant].program;
+        if (!p.Build(GroundNames[variant], GroundVertexShader, fragment.c_str())) {
             return false;
         }
-        groundPasses[filter].uniforms = GroundUniforms{p.Uniform("uViewProjection"),
+        groundPasses[variant].uniforms = GroundUniforms{p.Uniform("uViewProjection"),
                                                        p.Uniform("uLightViewProjection"),
                                                        p.Uniform("uStaticLightViewProjection"),
                                                        p.Uniform("uShadowTexel"),
