@@ -43,10 +43,13 @@ public:
 
     // The renderer's bookkeeping (engine/render only): the world matrix this copy was last
     // drawn with and the frame it took it. A caster that has held still long enough has its
-    // shadow baked instead of drawn every frame.
+    // shadow baked instead of drawn every frame: `bake` names the baked map it is in (0 none)
+    // and `bakedCaster` what it was baked with.
     struct Settling {
         Matrix4 matrix{0.0f};
         int64_t sinceFrame = 0;
+        uint64_t bake = 0;
+        const void* bakedCaster = nullptr;
     };
     Settling& RendererSettling() { return settling; }
 

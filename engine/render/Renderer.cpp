@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRig.h"
@@ -356,10 +357,10 @@ void Renderer::DrawSceneFrom(const Camera& camera, const SceneTarget& target, Re
     gpu->Gather(meshRenderers, DetailViewOf(camera), sceneMin, sceneMax, anything);
     const bool shadows = light.castShadows && light.shadowStrength > 0.0f;
     if (shadows) {
-        gpu->BakeStaticShadowsIfChanged(light.direction, stats);
+        gpu->BakeStaticShadowsIfDue(light.direction, Time::FrameCount(), stats);
     } else {
         gpu->staticShadow = ShadowView{};
-        gpu->bakedSignature = 0;  // baked again once the light casts
+        gpu->bakeNow = true;  // baked again once the light casts
     }
     // The live map only when something that moves casts.
     bool liveCasters = false;

@@ -188,8 +188,8 @@ struct Renderer::Gpu {
     int64_t trianglesSinceFlush = 0;
     GpuMesh* MeshFor(const ModelMesh& mesh);
     Batch& BatchFor(const ModelMesh& mesh, bool receivesShadows);
-    // Also sorts casters into live and still ones (adding to `staticSignature`) and flat
-    // receivers into `floors`.
+    // Also sorts casters into those in the baked map, those that have settled since (live
+    // until the next bake) and live ones, and flat receivers into `floors`.
     void Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
                 Vector3& sceneMin, Vector3& sceneMax, bool& anything);
     void Cull(const Frustum& camera, const ShadowView& shadow);
@@ -225,17 +225,30 @@ struct Renderer::Gpu {
     int largestShadowMap = 2048;  // texels a side
     bool shadowMapFailed = false;
     bool EnsureShadowMap(int size);
-    // The baked map: casters that have held still, over all of them, drawn again only when
-    // their set, their matrices or the sun change (the signature).
+    // The baked map: casters that have held still, over all of them. Drawn again at once
+    // when one of them moves, changes model or goes (its shadow must not linger) or the sun
+    // turns; casters that settle since wait for the next bake, at most one every BakeInterval
+    // frames, drawn live meanwhile (piles that grow item by item would bake every frame).
     GLuint staticShadowTexture = 0;
     GLuint staticShadowFramebuffer = 0;
     int staticShadowSize = 0;
     ShadowView staticShadow;
-    uint64_t staticSignature = 0;  // this frame's still casters
-    uint64_t bakedSignature = 0;   // those in the map
+    uint64_t bakeGeneration = 0;  // names the map now drawn; 0 before the first
+    int bakedCasters = 0;         // copies in it
+    int64_t lastBakeFrame = 0;
+    Vector3 bakedLightDirection{0.0f};
+    bool bakeNow = true;  // the light went off and on: bake whatever is settled
     bool staticMapFailed = false;
-    // Draws the baked map again when this frame's still casters differ from its own.
-    void BakeStaticShadowsIfChanged(Vector3 lightDirection, RenderStats& stats);
+    // This frame's casters in the map, and those settled since: batch, copy and renderer.
+    std::vector<MeshRenderer*> keptCasters;
+    struct SettledCaster {
+        size_t batch;
+        Candidate copy;
+        MeshRenderer* renderer;
+        const ModelMesh* caster;
+    };
+    std::vector<SettledCaster> settledCasters;
+    void BakeStaticShadowsIfDue(Vector3 lightDirection, int64_t frame, RenderStats& stats);
     ShadowView FitShadow(const Camera& camera, Vector3 lightDirection, Vector3 sceneMin,
                          Vector3 sceneMax) const;
     void DrawShadowMap(const ShadowView& shadow, RenderStats& stats);
@@ -244,7 +257,7 @@ struct Renderer::Gpu {
 
     // The ground (Renderer_ground.cpp): floor pieces in view, cut to where a caster's shadow
     // (live or baked) may fall on them, multiplied by that shadow after the scene.
-    std::vector<FloorPiece> floors;  // this frame's, gathered
+    std::vector<FloorPiece> floors;          // this frame's, gathered
     std::vector<GroundPatch> groundPatches;  // where only still casters' shadows fall, then
     size_t firstLivePatch = 0;               // those where a mover's may fall too
     std::vector<GroundPatch> livePatches;    // reused while cutting

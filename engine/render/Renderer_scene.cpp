@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -45,29 +44,6 @@ float MinScaleSquared(const Matrix4& matrix) {
 constexpr int SettleFrames = 30;
 // Receivers no thicker than this (world units) lie flat on the ground: floors, grass, pay points.
 constexpr float FloorThickness = 0.06f;
-
-// Order-independent fingerprint of one still caster: its renderer, what it casts with and
-// where. The frame's signature sums them, so any change in the set or a matrix shows.
-uint64_t CasterFingerprint(const void* renderer, const void* mesh, const Matrix4& matrix) {
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&hash](uint64_t value) {
-        hash ^= value;
-        hash *= 1099511628211ull;
-    };
-    mix(reinterpret_cast<uintptr_t>(renderer));
-    mix(reinterpret_cast<uintptr_t>(mesh));
-    const float* values = &matrix[0][0];
-    for (int index = 0; index < 16; ++index) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &values[index], sizeof bits);
-        mix(bits);
-    }
-    // A final avalanche so sums of fingerprints do not cancel by accident.
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    return hash;
-}
 
 // Drawn diameter, as a share of the screen's height, from which a copy gets level 0, and
 // level 1; below, level 2. About 150 and 50 pixels of a 960-pixel screen.
@@ -193,7 +169,8 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         batch.topSum = 0.0f;
     }
     floors.clear();
-    staticSignature = 0;
+    keptCasters.clear();
+    settledCasters.clear();
     anything = false;
     const int64_t frame = Time::FrameCount();
     for (MeshRenderer* renderer : renderers) {
@@ -208,6 +185,7 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         if (settling.matrix != matrix) {
             settling.matrix = matrix;
             settling.sinceFrame = frame;
+            settling.bake = 0;  // its baked shadow is somewhere else now
         }
         if (MinScaleSquared(matrix) < 1e-12f) {
             continue;  // scaled to nothing (an item popping in): invisible, and no normals
@@ -249,11 +227,16 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
             const ModelMesh& caster = model->ShadowLod();
             if (!caster.indices.empty()) {
                 Batch& batch = BatchFor(caster, receives);
-                if (frame - settling.sinceFrame >= SettleFrames) {
+                if (settling.bake != 0 && settling.bake == bakeGeneration &&
+                    settling.bakedCaster == &caster) {
                     batch.staticCasting.push_back(copy);
-                    staticSignature += CasterFingerprint(renderer, &caster, matrix);
+                    keptCasters.push_back(renderer);
                 } else {
                     batch.casting.push_back(copy);
+                    if (frame - settling.sinceFrame >= SettleFrames) {
+                        settledCasters.push_back(SettledCaster{
+                            static_cast<size_t>(&batch - batches.data()), copy, renderer, &caster});
+                    }
                 }
             }
         }

@@ -385,14 +385,14 @@ bool Renderer::Gpu::BuildPrograms() {
             return false;
         }
         groundPasses[variant].uniforms = GroundUniforms{p.Uniform("uViewProjection"),
-                                                       p.Uniform("uLightViewProjection"),
-                                                       p.Uniform("uStaticLightViewProjection"),
-                                                       p.Uniform("uShadowTexel"),
-                                                       p.Uniform("uStaticShadowTexel"),
-                                                       p.Uniform("uNormalOffset"),
-                                                       p.Uniform("uShadowMap"),
-                                                       p.Uniform("uStaticShadowMap"),
-                                                       p.Uniform("uShadowFactor")};
+                                                        p.Uniform("uLightViewProjection"),
+                                                        p.Uniform("uStaticLightViewProjection"),
+                                                        p.Uniform("uShadowTexel"),
+                                                        p.Uniform("uStaticShadowTexel"),
+                                                        p.Uniform("uNormalOffset"),
+                                                        p.Uniform("uShadowMap"),
+                                                        p.Uniform("uStaticShadowMap"),
+                                                        p.Uniform("uShadowFactor")};
     }
     if (!shadowProgram.Build("shadow", ShadowVertexShader, ShadowFragmentShader) ||
         !uiProgram.Build("interface", UiVertexShader, UiFragmentShader) ||

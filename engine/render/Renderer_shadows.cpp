@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer_local.h"
 
 namespace engine {
@@ -24,6 +24,8 @@ constexpr float ExtentStep = 1.0f;  // world units
 // The baked map spans the whole restaurant, drawn rarely: its size costs memory (8 MB), not
 // frame time.
 constexpr int StaticShadowMapSize = 2048;  // texels a side
+// Casters that settle wait at most this long to be baked (half a second at 60 frames a second).
+constexpr int64_t BakeInterval = 30;  // frames
 
 // Makes or resizes a 16-bit depth texture with comparison and its framebuffer. False (logged
 // once by the caller) when the driver cannot draw into it.
@@ -239,21 +241,34 @@ void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) 
     DrawDepthMap(shadowFramebuffer, shadowSize, shadow, Pass::Shadow, stats);
 }
 
-void Renderer::Gpu::BakeStaticShadowsIfChanged(Vector3 lightDirection, RenderStats& stats) {
+void Renderer::Gpu::BakeStaticShadowsIfDue(Vector3 lightDirection, int64_t frame,
+                                           RenderStats& stats) {
     const Vector3 direction = glm::normalize(lightDirection);
-    uint64_t signature = staticSignature;
-    for (int axis = 0; axis < 3; ++axis) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &direction[axis], sizeof bits);
-        signature = signature * 1099511628211ull + bits;  // the sun turning moves every shadow
-    }
-    if (signature == bakedSignature) {
+    const bool lost = static_cast<int>(keptCasters.size()) < bakedCasters;
+    const bool turned = direction != bakedLightDirection;
+    const bool due = !settledCasters.empty() && frame - lastBakeFrame >= BakeInterval;
+    if (!lost && !turned && !due && !bakeNow) {
         return;
     }
-    bakedSignature = signature;
+    bakeNow = false;
+    bakedLightDirection = direction;
+    lastBakeFrame = frame;
+    ++bakeGeneration;
+    for (MeshRenderer* renderer : keptCasters) {
+        renderer->RendererSettling().bake = bakeGeneration;
+    }
+    // The settled ones join the map; this frame they are in the live one as well, which
+    // shades the same.
+    for (const SettledCaster& settled : settledCasters) {
+        batches[settled.batch].staticCasting.push_back(settled.copy);
+        MeshRenderer::Settling& settling = settled.renderer->RendererSettling();
+        settling.bake = bakeGeneration;
+        settling.bakedCaster = settled.caster;
+    }
+    bakedCasters = static_cast<int>(keptCasters.size() + settledCasters.size());
     staticShadow = ShadowView{};
-    if (staticSignature == 0 || staticMapFailed) {
-        return;  // nothing holds still yet: every shadow is live
+    if (bakedCasters == 0 || staticMapFailed) {
+        return;  // nothing holds still: every shadow is live
     }
     if (staticShadowSize != StaticShadowMapSize) {
         if (!MakeDepthMap(staticShadowTexture, staticShadowFramebuffer, StaticShadowMapSize)) {

@@ -128,5 +128,31 @@ TEST_F(ShadowBakeTest, MovingAStillCasterBakesAgainOnceWithItsShadowWhereItNowIs
         << "the box shades the floor where it stands now";
 }
 
+TEST_F(ShadowBakeTest, APileGrowingItemByItemBakesAtMostTwiceASecondAndShowsEveryShadow) {
+    WalkInPlace(WalkerStart, FramesToSettle);
+    // A new item every five frames, each settling where it lands.
+    std::vector<SceneObject*> items;
+    int bakes = 0;
+    for (int item = 0; item < 12; ++item) {
+        SceneObject& added =
+            AddModel("RedBox", Vector3(-2.0f + 0.35f * static_cast<float>(item), 0.0f, -2.2f));
+        added.GetTransform().SetLocalScale(Vector3(0.25f));
+        items.push_back(&added);
+        bakes += WalkInPlace(WalkerStart, 5);
+    }
+    Draw();
+    bakes += renderer->LastFrameStats().staticShadowBakes;
+    // 61 frames: a bake when the first item has settled, then at most one every 30 frames.
+    EXPECT_GE(bakes, 1);
+    EXPECT_LE(bakes, 3);
+    // Baked or waiting for the next bake (drawn live meanwhile), every item casts.
+    const int openFloor = PixelOf(Vector3(-2.5f, 0.0f, -1.5f)).Luminance();
+    for (SceneObject* item : items) {
+        const Vector3 at = item->GetTransform().Position();
+        EXPECT_LT(PixelOf(at + Vector3(0.22f, 0.0f, 0.12f)).Luminance(), openFloor * 9 / 10)
+            << "beside the item at x " << at.x;
+    }
+}
+
 }  // namespace
 }  // namespace render_testing
