@@ -82,11 +82,22 @@ void main() {
         vec3 rim = uSkyAmbient * (grazing * grazing * uRimStrength);
         vec3 sun = uLightColor * direct;
         vLitColor = ToDisplay(albedo * (ambient + sun) + rim);
+#if SHADOWED
         vShadowedColor = ToDisplay(albedo * (ambient + sun * (1.0 - uShadowStrength)) + rim);
+#else
+        vShadowedColor = vLitColor;
+#endif
     }
+    // Software rasterisers shade vertices on the submitting thread: copies that never look
+    // their shadow up skip its coordinates.
+#if SHADOWED
     vec4 lifted = vec4(world.xyz + normal * uNormalOffset, 1.0);
     vShadowCoord = (uLightViewProjection * lifted).xyz;
     vStaticShadowCoord = (uStaticLightViewProjection * lifted).xyz;
+#else
+    vShadowCoord = vec3(0.0);
+    vStaticShadowCoord = vec3(0.0);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -345,7 +356,7 @@ bool Renderer::Gpu::BuildPrograms() {
     constexpr int Taps[SceneVariantCount] = {0, 1, 4};
     const char* const Names[SceneVariantCount] = {"unshadowed scene", "fast-shadow scene",
                                                   "soft-shadow scene"};
-    const std::string sceneVertex = std::string(InstancedVertexPrelude) + SceneVertexShaderBody;
+    const std::string sceneBody = std::string(InstancedVertexPrelude) + SceneVertexShaderBody;
     const std::string particleVertex =
         std::string(InstancedVertexPrelude) + ParticleVertexShaderBody;
     for (int variant = 0; variant < SceneVariantCount; ++variant) {
@@ -354,6 +365,10 @@ bool Renderer::Gpu::BuildPrograms() {
                                      SceneFragmentShaderBody;
         ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
         GlProgram& p = pass.program;
+        // The prelude starts with the version line: the define goes after it.
+        std::string sceneVertex = sceneBody;
+        sceneVertex.insert(sceneVertex.find('\n') + 1,
+                           std::string("#define SHADOWED ") + (variant != 0 ? "1" : "0") + "\n");
         if (!p.Build(Names[variant], sceneVertex.c_str(), fragment.c_str())) {
             return false;
         }
