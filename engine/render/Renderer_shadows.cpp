@@ -253,7 +253,10 @@ void Renderer::Gpu::BakeStaticShadowsIfDue(Vector3 lightDirection, int64_t frame
     bakeNow = false;
     bakedLightDirection = direction;
     lastBakeFrame = frame;
-    ++bakeGeneration;
+    // Unique in the process: a renderer that starts again (a new window) must not take a
+    // caster's mark from the old one's map for its own.
+    static uint64_t lastGeneration = 0;
+    bakeGeneration = ++lastGeneration;
     for (MeshRenderer* renderer : keptCasters) {
         renderer->RendererSettling().bake = bakeGeneration;
     }
