@@ -4,7 +4,10 @@
 // and stretched). Reports the median frame time (scene, shadows, interface and finish) and the
 // draw calls, instances and triangles of a frame.
 // Uses the shipped content/models when they are there, placeholder models otherwise. A second
-// benchmark draws the shipped Restaurant01 itself from its camera, with the same load.
+// benchmark draws the shipped Restaurant01 itself from its camera, with the same load, and a
+// third Restaurant02 and Restaurant03 at their busiest (every station bought). The last lines
+// print the goals as ratios against the plain lit fill, and each restaurant's draw calls and
+// triangles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
