@@ -4,7 +4,10 @@
 // and stretched). Reports the median frame time (scene, shadows, interface and finish) and the
 // draw calls, instances and triangles of a frame.
 // Uses the shipped content/models when they are there, placeholder models otherwise. A second
-// benchmark draws the shipped Restaurant01 itself from its camera, with the same load.
+// benchmark draws the shipped Restaurant01 itself from its camera, with the same load, and a
+// third Restaurant02 and Restaurant03 at their busiest (every station bought). The last lines
+// print the goals as ratios against the plain lit fill, and each restaurant's draw calls and
+// triangles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +37,9 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
+#include "game/core/RestaurantData.h"
+#include "game/core/RestaurantManager.h"
+#include "game/core/SaveSystem.h"
 
 using namespace engine;
 
@@ -212,7 +218,8 @@ double RasterThreadMilliseconds() {
 // and reports the median with the last frame's statistics.
 void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& runtime,
                    PlatformWindow& window, Renderer& renderer) {
-    for (int warmUp = 0; warmUp < 5; ++warmUp) {
+    // Long enough for what stands still to have its shadows baked, as a moment into play.
+    for (int warmUp = 0; warmUp < 40; ++warmUp) {
         runtime.RunFrame(1.0f / 60.0f);
         window.Present();
     }
@@ -227,12 +234,14 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
         return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
     };
     const double rasterStart = RasterThreadMilliseconds();
+    int bakes = 0;  // still casters' maps drawn while measuring
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadMilliseconds();
         runtime.RunFrame(1.0f / 60.0f);
         window.Present();
         mainThread.push_back(threadMilliseconds() - cpuStart);
+        bakes += renderer.LastFrameStats().staticShadowBakes;
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -258,6 +267,9 @@ void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& r
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["shadowed_instances"] = stats.shadowedInstances;
+    state.counters["live_casters"] = stats.liveCasters;
+    state.counters["bakes"] = bakes;
+    state.counters["ground_patches"] = stats.groundShadowPatches;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["particles"] = stats.particles;
 }
@@ -407,6 +419,76 @@ BENCHMARK(BM_RenderRestaurant01)
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
+// A later restaurant at its busiest: every station bought (from the save a finished restaurant
+// leaves), with 300 items stacked and 20 people standing where its camera looks.
+void BM_RenderBusyRestaurant(benchmark::State& state, const std::string& name) {
+    Log::SetConsoleEnabled(false);
+    bench_support::ScratchDataFolder data;
+    Runtime runtime;
+    ContentLibrary content(ShippedContent());
+    if (!data.Ready() || !content.LoadBuildList()) {
+        state.SkipWithError("no data folder or no shipped content");
+        return;
+    }
+    runtime.SetSceneSource(&content);
+    runtime.GetService<Ui>();
+    Ui::SetScreenSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    auto enter = [&] {
+        if (!runtime.LoadSceneNow(content.BuildIndexOf(name))) {
+            return false;
+        }
+        runtime.RunFrame(1.0f / 60.0f);  // start passes: the manager shows what is bought
+        runtime.RunFrame(1.0f / 60.0f);
+        return true;
+    };
+    const game::RestaurantManager* manager =
+        enter() ? game::RestaurantManager::Instance() : nullptr;
+    if (manager == nullptr) {
+        state.SkipWithError((name + " does not load or has no restaurant manager").c_str());
+        return;
+    }
+    game::RestaurantData record(name, 0);
+    record.UnlockCount = static_cast<int32_t>(manager->unlockables.size());
+    record.IsUnlocked = true;
+    if (!game::SaveSystem::SaveData(record, name) || !enter() || Camera::Main() == nullptr) {
+        state.SkipWithError((name + " cannot be entered finished").c_str());
+        return;
+    }
+    // Where the camera's view meets the floor, and the loads around it, nearer the camera.
+    const Transform& eye = Camera::Main()->GetTransform();
+    const Vector3 forward = eye.Forward();
+    const float along = forward.y < -0.05f ? eye.Position().y / -forward.y : 10.0f;
+    const Vector3 focus = eye.Position() + forward * along;
+    const Vector3 across = glm::normalize(Vector3(forward.z, 0.0f, -forward.x));
+    const Vector3 ahead = glm::normalize(Vector3(forward.x, 0.0f, forward.z));
+    for (int stack = 0; stack < 30; ++stack) {
+        for (int level = 0; level < 10; ++level) {
+            const Vector3 at = focus + across * (-4.0f + static_cast<float>(stack % 10) * 0.9f) +
+                               ahead * (1.0f - static_cast<float>(stack / 10) * 1.2f);
+            Place(stack % 2 != 0 ? "Burger" : "Donut",
+                  Vector3(at.x, static_cast<float>(level) * 0.35f, at.z));
+        }
+    }
+    const char* outfits[] = {"CustomerBodyA", "CustomerBodyB", "CustomerBodyC", "CustomerBodyD"};
+    for (int person = 0; person < 20; ++person) {
+        const Vector3 at = focus + across * (-5.0f + static_cast<float>(person % 10) * 1.1f) -
+                           ahead * (4.0f + static_cast<float>(person / 10) * 1.5f);
+        Instantiate(content.FindTemplate(outfits[person % 4]), Vector3(at.x, 0.0f, at.z),
+                    Quat::Euler(0.0f, static_cast<float>(person) * 37.0f, 0.0f));
+    }
+    OpenAndMeasure(state, name + "-busy", runtime);
+}
+BENCHMARK_CAPTURE(BM_RenderBusyRestaurant, Restaurant02, std::string("Restaurant02"))
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderBusyRestaurant, Restaurant03, std::string("Restaurant03"))
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+
 // The median of `scene` at `size` over the plain lit fill at that size; 0 when either is missing.
 double OverPlainFill(const std::string& scene, const std::string& size) {
     const auto found = measured.find(scene + "-" + size);
@@ -432,21 +514,28 @@ int main(int argc, char** argv) {
         const double shadowed = OverPlainFill("Floor1", size);
         const double busy = OverPlainFill("Restaurant01-busy", size);
         if (shadowed > 0.0 || busy > 0.0) {
-            std::printf("%s: shadowed fill %.2fx the plain lit fill (goal 1.5x); Restaurant01 busy "
-                        "%.2fx (goal %s)\n",
-                        size, shadowed, busy, std::string(size) == "540x960" ? "3x" : "2x");
+            std::printf(
+                "%s: shadowed fill %.2fx the plain lit fill (goal 1.5x); Restaurant01 busy "
+                "%.2fx (goal %s); Restaurant02 busy %.2fx, Restaurant03 busy %.2fx\n",
+                size, shadowed, busy, std::string(size) == "540x960" ? "3x" : "2x",
+                OverPlainFill("Restaurant02-busy", size), OverPlainFill("Restaurant03-busy", size));
         }
     }
-    if (const auto busy = measured.find("Restaurant01-busy-1080x1920"); busy != measured.end()) {
-        std::printf("Restaurant01 busy: %d draw calls (goal 100), %lld triangles (goal 60000)\n",
-                    busy->second.drawCalls, static_cast<long long>(busy->second.triangles));
+    for (const char* restaurant : {"Restaurant01", "Restaurant02", "Restaurant03"}) {
+        const auto busy = measured.find(std::string(restaurant) + "-busy-1080x1920");
+        if (busy != measured.end()) {
+            std::printf("%s busy: %d draw calls (goal 100), %lld triangles (goal 60000)\n",
+                        restaurant, busy->second.drawCalls,
+                        static_cast<long long>(busy->second.triangles));
+        }
     }
     const double shadowed = OverPlainFill("Floor1", "1080x1920");
     const double busy = OverPlainFill("Restaurant01-busy", "1080x1920");
     if (shadowed > 0.0 && busy > 0.0) {
-        std::printf("1080x1920 over the plain lit fill: shadowed fill %.2fx (goal 1.5x), busy "
-                    "Restaurant01 %.2fx (goal 2x)\n",
-                    shadowed, busy);
+        std::printf(
+            "1080x1920 over the plain lit fill: shadowed fill %.2fx (goal 1.5x), busy "
+            "Restaurant01 %.2fx (goal 2x)\n",
+            shadowed, busy);
     }
     return 0;
 }

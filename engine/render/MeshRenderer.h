@@ -3,10 +3,12 @@
 // moving part.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/render/Model.h"
 
 namespace engine {
@@ -39,8 +41,21 @@ public:
     Color Tint() const { return tint; }
     void SetTint(Color value) { tint = value; }
 
+    // The renderer's bookkeeping (engine/render only): the world matrix this copy was last
+    // drawn with and the frame it took it. A caster that has held still long enough has its
+    // shadow baked instead of drawn every frame: `bake` names the baked map it is in (0 none)
+    // and `bakedCaster` what it was baked with.
+    struct Settling {
+        Matrix4 matrix{0.0f};
+        int64_t sinceFrame = 0;
+        uint64_t bake = 0;
+        const void* bakedCaster = nullptr;
+    };
+    Settling& RendererSettling() { return settling; }
+
 private:
     Renderer* renderer;
+    Settling settling;
     AssetRef<Model> model;
     bool castShadows = true;
     bool receiveShadows = true;

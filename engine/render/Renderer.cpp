@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRig.h"
@@ -153,10 +154,18 @@ void Renderer::Gpu::Release() {
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
     glDeleteFramebuffers(1, &shadowFramebuffer);
+    glDeleteTextures(1, &staticShadowTexture);
+    glDeleteFramebuffers(1, &staticShadowFramebuffer);
+    const GLuint groundBuffers[2] = {groundCornerBuffer, groundPatchBuffer};
+    glDeleteBuffers(2, groundBuffers);
+    glDeleteVertexArrays(1, &groundVertexArray);
     glDeleteFramebuffers(1, &sceneFramebuffer);
     glDeleteTextures(1, &sceneColor);
     glDeleteRenderbuffers(1, &sceneDepth);
     for (ScenePass& pass : scenePasses) {
+        pass.program.Release();
+    }
+    for (GroundPass& pass : groundPasses) {
         pass.program.Release();
     }
     shadowProgram.Release();
@@ -203,7 +212,8 @@ bool Renderer::UseWindow(PlatformWindow& target) {
     }
     auto made = std::make_unique<Gpu>();
     glGenBuffers(1, &made->instanceBuffer);
-    if (!made->BuildPrograms() || !made->CreateUiBuffers() || !made->EnsureShadowMap(1)) {
+    if (!made->BuildPrograms() || !made->CreateUiBuffers() || !made->CreateGroundBuffers() ||
+        !made->EnsureShadowMap(1)) {
         Log::Error("The renderer cannot start on this GL driver (see above); nothing is drawn.");
         made->Release();
         return false;
@@ -345,14 +355,32 @@ void Renderer::DrawSceneFrom(const Camera& camera, const SceneTarget& target, Re
     Vector3 sceneMax(0.0f);
     bool anything = false;
     gpu->Gather(meshRenderers, DetailViewOf(camera), sceneMin, sceneMax, anything);
-    const ShadowView shadow =
-        anything ? FitFrameShadow(*gpu, camera, light, target, sceneMin, sceneMax) : ShadowView{};
+    const bool shadows = light.castShadows && light.shadowStrength > 0.0f;
+    if (shadows) {
+        gpu->BakeStaticShadowsIfDue(light.direction, Time::FrameCount(), stats);
+    } else {
+        gpu->staticShadow = ShadowView{};
+        gpu->bakeNow = true;  // baked again once the light casts
+    }
+    // The live map only when something that moves casts.
+    bool liveCasters = false;
+    for (const Batch& batch : gpu->batches) {
+        liveCasters = liveCasters || !batch.casting.empty();
+    }
+    const ShadowView shadow = anything && shadows && liveCasters
+                                  ? FitFrameShadow(*gpu, camera, light, target, sceneMin, sceneMax)
+                                  : ShadowView{};
     const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
-    gpu->Cull(Frustum::FromMatrix(viewProjection), shadow);
+    const Frustum frustum = Frustum::FromMatrix(viewProjection);
+    gpu->Cull(frustum, shadow);
+    gpu->CutGroundPatches(frustum, light.direction);
     gpu->UploadInstances();
-    gpu->DrawShadowMap(shadow, stats);
+    if (shadow.enabled) {
+        gpu->DrawShadowMap(shadow, stats);
+    }
     gpu->DrawScene(camera, light, shadow, shadowFilter, target.width, target.height, stats);
-    gpu->DrawParticles(particleBursts, camera, light, Frustum::FromMatrix(viewProjection), stats);
+    gpu->DrawGroundPatches(camera, light, shadow, shadowFilter, stats);
+    gpu->DrawParticles(particleBursts, camera, light, frustum, stats);
 }
 
 void Renderer::StretchSceneOntoWindow(const SceneTarget& target, Vector2 windowSize, int width,

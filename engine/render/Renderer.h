@@ -1,10 +1,14 @@
 // The GLES 3 renderer: in the draw phase it draws the scene (and the persistent objects) from
 // the main camera into the window it was given, with one directional light, hemispheric
-// ambient and a shadow map fitted to what the camera sees, then the interface's draw list on
-// top. Every enabled mesh renderer on an active object is drawn; copies of one model share one
-// instanced draw per level of detail (picked by the pixels a copy covers); each particle
-// burst is one more instanced draw, blended over the scene. Without a window (headless runs)
-// it draws nothing and costs nothing but stepping the bursts.
+// ambient and shadows, then the interface's draw list on top. Casters that have held still for
+// a moment (walls, counters, machines, tables) have their shadows baked into a map over the
+// whole scene, drawn again only when that set changes (a purchase, a scene load); only what
+// moves goes into a live map fitted to what the camera sees. The floor is drawn without a
+// shadow lookup and darkened afterwards only where a shadow can fall. Every enabled mesh
+// renderer on an active object is drawn; copies of one model share one instanced draw per
+// level of detail (picked by the pixels a copy covers); each particle burst is one more
+// instanced draw, blended over the scene. Without a window (headless runs) it draws nothing
+// and costs nothing but stepping the bursts.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +34,17 @@ struct RenderStats {
     int instances = 0;      // model copies drawn in the scene pass
     int64_t triangles = 0;  // triangles submitted, all passes
     int shadowDrawCalls = 0;
-    int shadowedInstances = 0;  // scene copies that looked their shadows up
+    int shadowedInstances = 0;    // scene copies that looked their shadows up
+    int liveCasters = 0;          // copies drawn into this frame's shadow map: what moves
+    int staticShadowBakes = 0;    // 1 when the still casters' map was drawn again this frame
+    int groundShadowPatches = 0;  // floor pieces darkened where a shadow falls
     int uiDrawCalls = 0;
     int particleDrawCalls = 0;  // one per burst in view
     int particles = 0;          // burst pieces drawn
 };
 
-// How soft shadow edges are. Soft filters over 3x3 shadow texels (four hardware taps a
+// How soft shadow edges are (both the baked shadows of what stands still and the live ones of
+// what moves). Soft filters over 3x3 shadow texels (four hardware taps a
 // pixel); Fast takes one tap (2x2) and suits software rasterisers, where every tap costs.
 enum class ShadowFilter { Fast, Soft };
 

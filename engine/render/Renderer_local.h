@@ -56,21 +56,39 @@ struct Candidate {
     Vector3 boxHalf;  // world box around `centre`: tighter than the sphere
 };
 
-// Every copy of one model at one level of detail this frame: those seen by the camera, and
-// those casting into the shadow map; each range lands in the shared instance buffer at its
-// offset.
+// Every copy of one model at one level of detail this frame: those seen by the camera, those
+// casting into the live shadow map (what moves) and those casting into the baked one (what
+// has held still); each range lands in the shared instance buffer at its offset.
 struct Batch {
     const ModelMesh* source = nullptr;
     GpuMesh* mesh = nullptr;
     bool receivesShadows = true;
-    std::vector<Candidate> seen;     // for the scene pass
-    std::vector<Candidate> casting;  // for the shadow pass
-    float topSum = 0.0f;             // sum of the seen copies' world tops, for the draw order
-    size_t sceneFirst = 0;           // instance index in the buffer
+    std::vector<Candidate> seen;           // for the scene pass
+    std::vector<Candidate> casting;        // for the live shadow pass
+    std::vector<Candidate> staticCasting;  // for the baked shadow pass
+    float topSum = 0.0f;                   // sum of the seen copies' world tops, for the draw order
+    size_t sceneFirst = 0;                 // instance index in the buffer
     size_t sceneCount = 0;
     size_t shadowFirst = 0;
     size_t shadowCount = 0;
+    size_t staticFirst = 0;  // only while baking
+    size_t staticCount = 0;
 };
+
+// A flat receiver lying on the ground (a floor tile, grass, a pay point): drawn without a
+// shadow lookup, then darkened where a shadow falls on it. Its world box.
+struct FloorPiece {
+    Vector3 low;
+    Vector3 high;
+};
+
+// A piece of floor that a shadow may cover, as the ground pass draws it: the rectangle
+// (x0, z0, x1, z1) in world units at the floor's height.
+struct GroundPatch {
+    Vector4 rect;
+    float height;
+};
+static_assert(sizeof(GroundPatch) == 20, "the patch layout the ground program reads");
 
 // What picks a copy's level of detail: how much of the screen's height a metre covers at one
 // metre in front of the camera. A share, not pixels: a phone shows 540 or 1080 pixels across
@@ -97,11 +115,16 @@ struct SceneTarget {
 };
 
 struct ShadowView {
-    bool enabled = false;
+    bool enabled = false;          // disabled: every lookup reads as lit
     Matrix4 viewProjection{1.0f};  // world to the light's clip space
     float texelWorld = 0.0f;       // world units per shadow texel, the larger side
     Frustum frustum{};
 };
+
+// World to a map's texture coordinates and depth (a point read as lit without a map), and
+// how far receivers are lifted off their own shadow.
+Matrix4 ShadowLookupMatrix(const ShadowView& view);
+float NormalOffset(const ShadowView& live, const ShadowView& baked);
 
 struct GlProgram {
     GLuint id = 0;
@@ -115,7 +138,8 @@ struct Renderer::Gpu {
     // taps per pixel: none, one (ShadowFilter::Fast) and four (ShadowFilter::Soft).
     struct SceneUniforms {
         GLint viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, skyAmbient,
-            groundAmbient, shadowTexel, shadowStrength, normalOffset, shadowMap, rimStrength;
+            groundAmbient, shadowTexel, shadowStrength, normalOffset, shadowMap, rimStrength,
+            staticLightViewProjection, staticShadowTexel, staticShadowMap;
     };
     struct ScenePass {
         GlProgram program;
@@ -123,6 +147,17 @@ struct Renderer::Gpu {
     };
     static constexpr int SceneVariantCount = 3;
     std::array<ScenePass, SceneVariantCount> scenePasses;
+    // The ground pass, by filter (Fast, Soft) and then by whether the live map is looked up
+    // too: floor patches multiplied by their shadow.
+    struct GroundUniforms {
+        GLint viewProjection, lightViewProjection, staticLightViewProjection, shadowTexel,
+            staticShadowTexel, normalOffset, shadowMap, staticShadowMap, shadowFactor;
+    };
+    struct GroundPass {
+        GlProgram program;
+        GroundUniforms uniforms{};
+    };
+    std::array<GroundPass, 4> groundPasses;
     GlProgram shadowProgram;
     GlProgram uiProgram;
     // Burst pieces: lit from both sides (spinning cards show either face) and faded by the
@@ -153,17 +188,23 @@ struct Renderer::Gpu {
     int64_t trianglesSinceFlush = 0;
     GpuMesh* MeshFor(const ModelMesh& mesh);
     Batch& BatchFor(const ModelMesh& mesh, bool receivesShadows);
+    // Also sorts casters into those in the baked map, those that have settled since (live
+    // until the next bake) and live ones, and flat receivers into `floors`.
     void Gather(const std::vector<MeshRenderer*>& renderers, const DetailView& detail,
                 Vector3& sceneMin, Vector3& sceneMax, bool& anything);
     void Cull(const Frustum& camera, const ShadowView& shadow);
     // Copies that receive shadows where no caster's shadow can fall move to the batches that
-    // skip the shadow lookup (most of the floor, most of the time).
-    void SunlitReceiversSkipTheMap(const ShadowView& shadow);
+    // skip the shadow lookup. `cells` is the light view the cells are cut from.
+    void SunlitReceiversSkipTheMap(const Matrix4& cells);
     void UploadInstances();
-    // The shadow pass, or the scene pass's batches that do or do not receive shadows.
-    enum class Pass { Shadow, Unshadowed, Shadowed };
+    // The live or baked shadow pass, or the scene pass's batches that do or do not receive
+    // shadows.
+    enum class Pass { Shadow, StaticShadow, Unshadowed, Shadowed };
     void DrawBatches(Pass pass, RenderStats& stats);
     void FlushIfDue(int64_t triangles);
+    // The live map on texture unit 0, the baked one on unit 1, as the lookups expect.
+    void BindShadowMaps();
+    void UnbindShadowMaps();
     void DrawScene(const Camera& camera, const DirectionalLight::Settings& light,
                    const ShadowView& shadow, ShadowFilter filter, int width, int height,
                    RenderStats& stats);
@@ -177,16 +218,59 @@ struct Renderer::Gpu {
                        const DirectionalLight::Settings& light, const Frustum& frustum,
                        RenderStats& stats);
 
-    // Shadows (Renderer_shadows.cpp)
+    // Shadows (Renderer_shadows.cpp). The live map: what moves, fitted to the camera.
     GLuint shadowTexture = 0;
     GLuint shadowFramebuffer = 0;
     int shadowSize = 0;
     int largestShadowMap = 2048;  // texels a side
     bool shadowMapFailed = false;
     bool EnsureShadowMap(int size);
+    // The baked map: casters that have held still, over all of them. Drawn again at once
+    // when one of them moves, changes model or goes (its shadow must not linger) or the sun
+    // turns; casters that settle since wait for the next bake, at most one every BakeInterval
+    // frames, drawn live meanwhile (piles that grow item by item would bake every frame).
+    GLuint staticShadowTexture = 0;
+    GLuint staticShadowFramebuffer = 0;
+    int staticShadowSize = 0;
+    ShadowView staticShadow;
+    uint64_t bakeGeneration = 0;  // names the map now drawn; 0 before the first
+    int bakedCasters = 0;         // copies in it
+    int64_t lastBakeFrame = 0;
+    Vector3 bakedLightDirection{0.0f};
+    bool bakeNow = true;  // the light went off and on: bake whatever is settled
+    bool staticMapFailed = false;
+    // This frame's casters in the map, and those settled since: batch, copy and renderer.
+    std::vector<MeshRenderer*> keptCasters;
+    struct SettledCaster {
+        size_t batch;
+        Candidate copy;
+        MeshRenderer* renderer;
+        const ModelMesh* caster;
+    };
+    std::vector<SettledCaster> settledCasters;
+    void BakeStaticShadowsIfDue(Vector3 lightDirection, int64_t frame, RenderStats& stats);
     ShadowView FitShadow(const Camera& camera, Vector3 lightDirection, Vector3 sceneMin,
                          Vector3 sceneMax) const;
     void DrawShadowMap(const ShadowView& shadow, RenderStats& stats);
+    void DrawDepthMap(GLuint framebuffer, int size, const ShadowView& shadow, Pass pass,
+                      RenderStats& stats);
+
+    // The ground (Renderer_ground.cpp): floor pieces in view, cut to where a caster's shadow
+    // (live or baked) may fall on them, multiplied by that shadow after the scene.
+    std::vector<FloorPiece> floors;          // this frame's, gathered
+    std::vector<GroundPatch> groundPatches;  // where only still casters' shadows fall, then
+    size_t firstLivePatch = 0;               // those where a mover's may fall too
+    std::vector<GroundPatch> livePatches;    // reused while cutting
+    // Reused: one bit per cell, rows of 64-cell words; shadows of still casters, of movers.
+    std::vector<uint64_t> stillCells;
+    std::vector<uint64_t> liveCells;
+    GLuint groundVertexArray = 0;
+    GLuint groundCornerBuffer = 0;
+    GLuint groundPatchBuffer = 0;
+    bool CreateGroundBuffers();
+    void CutGroundPatches(const Frustum& camera, Vector3 lightDirection);
+    void DrawGroundPatches(const Camera& camera, const DirectionalLight::Settings& light,
+                           const ShadowView& shadow, ShadowFilter filter, RenderStats& stats);
 
     // Interface and overlay (Renderer_ui.cpp)
     struct UiTextureEntry {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -38,11 +39,37 @@ float MinScaleSquared(const Matrix4& matrix) {
                      glm::dot(Vector3(matrix[2]), Vector3(matrix[2]))});
 }
 
+// A caster whose world matrix has held this many frames in a row (half a second at 60 frames a
+// second) is baked into the still casters' map: a settled item, a placed station.
+constexpr int SettleFrames = 30;
+// Receivers no thicker than this (world units) lie flat on the ground: floors, grass, pay points.
+constexpr float FloorThickness = 0.06f;
+
 // Drawn diameter, as a share of the screen's height, from which a copy gets level 0, and
 // level 1; below, level 2. About 150 and 50 pixels of a 960-pixel screen.
 constexpr float LodScreenShare[2] = {0.16f, 0.05f};
 
 }  // namespace
+
+// World to shadow-map texture coordinates and depth; without a map, a point every lookup
+// reads as lit.
+Matrix4 ShadowLookupMatrix(const ShadowView& view) {
+    if (!view.enabled) {
+        Matrix4 lit(0.0f);
+        lit[3] = Vector4(0.5f, 0.5f, 0.0f, 1.0f);
+        return lit;
+    }
+    const Matrix4 toTexture =
+        glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+    return toTexture * view.viewProjection;
+}
+
+// About two texels of the coarser map: enough to clear acne on slopes, too little to detach
+// shadows.
+float NormalOffset(const ShadowView& live, const ShadowView& baked) {
+    return 2.0f *
+           std::max(live.enabled ? live.texelWorld : 0.0f, baked.enabled ? baked.texelWorld : 0.0f);
+}
 
 Frustum Frustum::FromMatrix(const Matrix4& m) {
     // Rows of the matrix combined (Gribb and Hartmann); glm stores columns.
@@ -138,9 +165,14 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
     for (Batch& batch : batches) {
         batch.seen.clear();
         batch.casting.clear();
+        batch.staticCasting.clear();
         batch.topSum = 0.0f;
     }
+    floors.clear();
+    keptCasters.clear();
+    settledCasters.clear();
     anything = false;
+    const int64_t frame = Time::FrameCount();
     for (MeshRenderer* renderer : renderers) {
         const Model* model = renderer->GetModel();
         if (model == nullptr || !renderer->Enabled() || renderer->IsDestroyed() ||
@@ -148,6 +180,13 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
             continue;
         }
         const Matrix4 matrix = renderer->GetTransform().LocalToWorldMatrix();
+        // By frames of the game, not draws: a screenshot draws the same frame again.
+        MeshRenderer::Settling& settling = renderer->RendererSettling();
+        if (settling.matrix != matrix) {
+            settling.matrix = matrix;
+            settling.sinceFrame = frame;
+            settling.bake = 0;  // its baked shadow is somewhere else now
+        }
         if (MinScaleSquared(matrix) < 1e-12f) {
             continue;  // scaled to nothing (an item popping in): invisible, and no normals
         }
@@ -171,7 +210,12 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
                             std::abs(matrix[2][axis]) * halfExtents.z;
         }
 
-        const bool receives = renderer->ReceiveShadows();
+        // Flat receivers skip the lookup: the ground pass darkens them where shadows fall.
+        const bool flat = boxHalf.y * 2.0f <= FloorThickness;
+        const bool receives = renderer->ReceiveShadows() && !flat;
+        if (renderer->ReceiveShadows() && flat) {
+            floors.push_back(FloorPiece{boxCentre - boxHalf, boxCentre + boxHalf});
+        }
         Batch& seen = BatchFor(model->Lod(level), receives);
         // Tall things (nearer a camera that looks down) go before the floor they hide.
         copy.top = boxCentre.y + boxHalf.y;
@@ -180,8 +224,20 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
         seen.seen.push_back(copy);
         if (renderer->CastShadows()) {
             // A coarse stand-in: the shadow map's texels blur detail anyway.
-            if (!model->ShadowLod().indices.empty()) {
-                BatchFor(model->ShadowLod(), receives).casting.push_back(copy);
+            const ModelMesh& caster = model->ShadowLod();
+            if (!caster.indices.empty()) {
+                Batch& batch = BatchFor(caster, receives);
+                if (settling.bake != 0 && settling.bake == bakeGeneration &&
+                    settling.bakedCaster == &caster) {
+                    batch.staticCasting.push_back(copy);
+                    keptCasters.push_back(renderer);
+                } else {
+                    batch.casting.push_back(copy);
+                    if (frame - settling.sinceFrame >= SettleFrames) {
+                        settledCasters.push_back(SettledCaster{
+                            static_cast<size_t>(&batch - batches.data()), copy, renderer, &caster});
+                    }
+                }
             }
         }
         if (!anything) {
@@ -195,12 +251,13 @@ void Renderer::Gpu::Gather(const std::vector<MeshRenderer*>& renderers, const De
     }
 }
 
-void Renderer::Gpu::SunlitReceiversSkipTheMap(const ShadowView& shadow) {
+void Renderer::Gpu::SunlitReceiversSkipTheMap(const Matrix4& cells) {
     // The light looks along one direction, so a caster can only shade what lies behind it on
-    // the light's view: mark the cells of that view its world box covers.
+    // the light's view: mark the cells of that view its world box covers. Casters off the
+    // view land on its edge cells, which errs towards looking up.
     constexpr int Cells = 64;
     std::array<uint64_t, Cells> shaded{};
-    const Matrix4& toLight = shadow.viewProjection;  // orthographic: clip x, y are linear
+    const Matrix4& toLight = cells;  // orthographic: clip x, y are linear
     struct CellBox {
         int x0, x1, y0, y1;
     };
@@ -223,15 +280,17 @@ void Renderer::Gpu::SunlitReceiversSkipTheMap(const ShadowView& shadow) {
         const int width = box.x1 - box.x0 + 1;
         return (width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1) << box.x0;
     };
-    for (const Batch& batch : batches) {
-        for (const Candidate& copy : batch.casting) {
-            const CellBox box = cellsOf(copy);
-            if (box.x0 <= box.x1) {
-                for (int row = box.y0; row <= box.y1; ++row) {
-                    shaded[static_cast<size_t>(row)] |= columns(box);
-                }
+    auto mark = [&](const Candidate& copy) {
+        const CellBox box = cellsOf(copy);
+        if (box.x0 <= box.x1) {
+            for (int row = box.y0; row <= box.y1; ++row) {
+                shaded[static_cast<size_t>(row)] |= columns(box);
             }
         }
+    };
+    for (const Batch& batch : batches) {
+        std::for_each(batch.casting.begin(), batch.casting.end(), mark);
+        std::for_each(batch.staticCasting.begin(), batch.staticCasting.end(), mark);
     }
     auto inShade = [&](const Candidate& copy) {
         const CellBox box = cellsOf(copy);
@@ -272,8 +331,10 @@ void Renderer::Gpu::SunlitReceiversSkipTheMap(const ShadowView& shadow) {
 void Renderer::Gpu::Cull(const Frustum& camera, const ShadowView& shadow) {
     upload.clear();
     drawOrder.clear();
-    if (shadow.enabled) {
-        SunlitReceiversSkipTheMap(shadow);
+    // The baked map's view spans every still caster, so its cells place them all.
+    if (staticShadow.enabled || shadow.enabled) {
+        SunlitReceiversSkipTheMap(staticShadow.enabled ? staticShadow.viewProjection
+                                                       : shadow.viewProjection);
     }
     for (size_t index = 0; index < batches.size(); ++index) {
         Batch& batch = batches[index];
@@ -328,14 +389,18 @@ void Renderer::Gpu::FlushIfDue(int64_t triangles) {
 }
 
 void Renderer::Gpu::DrawBatches(Pass pass, RenderStats& stats) {
-    const bool shadowPass = pass == Pass::Shadow;
+    const bool shadowPass = pass == Pass::Shadow || pass == Pass::StaticShadow;
     for (const size_t index : drawOrder) {
         const Batch& batch = batches[index];
         if (!shadowPass && batch.receivesShadows != (pass == Pass::Shadowed)) {
             continue;
         }
-        const size_t first = shadowPass ? batch.shadowFirst : batch.sceneFirst;
-        const size_t count = shadowPass ? batch.shadowCount : batch.sceneCount;
+        const size_t first = pass == Pass::StaticShadow ? batch.staticFirst
+                             : shadowPass               ? batch.shadowFirst
+                                                        : batch.sceneFirst;
+        const size_t count = pass == Pass::StaticShadow ? batch.staticCount
+                             : shadowPass               ? batch.shadowCount
+                                                        : batch.sceneCount;
         if (count == 0) {
             continue;
         }
@@ -359,11 +424,29 @@ void Renderer::Gpu::DrawBatches(Pass pass, RenderStats& stats) {
         FlushIfDue(triangles);
         if (shadowPass) {
             ++stats.shadowDrawCalls;
+            if (pass == Pass::Shadow) {
+                stats.liveCasters += static_cast<int>(count);
+            }
         } else {
             stats.instances += static_cast<int>(count);
         }
     }
     glBindVertexArray(0);
+}
+
+void Renderer::Gpu::BindShadowMaps() {
+    // Before the first bake, any depth texture does: the lookup matrix reads it as lit.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, staticShadowTexture != 0 ? staticShadowTexture : shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+}
+
+void Renderer::Gpu::UnbindShadowMaps() {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Settings& light,
@@ -384,16 +467,17 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
     glDisable(GL_BLEND);
 
     const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
-    // Clip space to texture space for the shadow lookup.
-    const Matrix4 toTexture =
-        glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
-    const Matrix4 lightMatrix = toTexture * shadow.viewProjection;
+    const Matrix4 lightMatrix = ShadowLookupMatrix(shadow);
+    const Matrix4 staticLightMatrix = ShadowLookupMatrix(staticShadow);
     const Vector3 cameraPosition = camera.GetTransform().Position();
     const Vector3 toLight = -glm::normalize(light.direction);
     const Vector3 lightColor = LinearFromSrgb(light.color, light.intensity);
     const Vector3 sky = LinearFromSrgb(light.ambientSkyColor, light.ambientIntensity);
     const Vector3 ground = LinearFromSrgb(light.ambientGroundColor, light.ambientIntensity);
     const float texel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+    const float staticTexel =
+        staticShadowSize > 0 ? 1.0f / static_cast<float>(staticShadowSize) : 0.0f;
+    const bool anyShadow = shadow.enabled || staticShadow.enabled;
     auto usePass = [&](int variant) {
         const ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
         const SceneUniforms& scene = pass.uniforms;
@@ -406,10 +490,13 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
         glUniform3fv(scene.skyAmbient, 1, &sky[0]);
         glUniform3fv(scene.groundAmbient, 1, &ground[0]);
         glUniform2f(scene.shadowTexel, texel, texel);
+        glUniformMatrix4fv(scene.staticLightViewProjection, 1, GL_FALSE, &staticLightMatrix[0][0]);
+        glUniform2f(scene.staticShadowTexel, staticTexel, staticTexel);
+        glUniform1i(scene.staticShadowMap, 1);
         glUniform1f(scene.shadowStrength,
                     variant != 0 ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
         // About two texels: enough to clear acne on slopes, too little to detach shadows.
-        glUniform1f(scene.normalOffset, variant != 0 ? shadow.texelWorld * 2.0f : 0.0f);
+        glUniform1f(scene.normalOffset, variant != 0 ? NormalOffset(shadow, staticShadow) : 0.0f);
         glUniform1f(scene.rimStrength, 0.22f);
         glUniform1i(scene.shadowMap, 0);
     };
@@ -418,18 +505,17 @@ void Renderer::Gpu::DrawScene(const Camera& camera, const DirectionalLight::Sett
     // on drawing the map meanwhile, where a draw that reads it would wait for it.
     usePass(0);
     DrawBatches(Pass::Unshadowed, stats);
-    const int variant = !shadow.enabled ? 0 : filter == ShadowFilter::Fast ? 1 : 2;
+    const int variant = !anyShadow ? 0 : filter == ShadowFilter::Fast ? 1 : 2;
     if (variant != 0) {
         usePass(variant);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        BindShadowMaps();
     }
     const int unshadowed = stats.instances;
     DrawBatches(Pass::Shadowed, stats);
     if (variant != 0) {
         stats.shadowedInstances += stats.instances - unshadowed;
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    UnbindShadowMaps();
     glDisable(GL_CULL_FACE);
 }
 

@@ -1,7 +1,8 @@
-// The renderer's GLSL ES 3.00 programs: the lit scene, the shadow map's depth, particle
-// pieces, and the interface. Colours are authored in sRGB; lighting happens in linear light (gamma
-// 2, close to the sRGB curve and cheap) and the shader encodes the result for display, so the
-// framebuffer holds display values and the interface blends over them as authored.
+// The renderer's GLSL ES 3.00 programs: the lit scene, the shadow maps' depth, the shadowed
+// ground, particle pieces, and the interface. Colours are authored in sRGB; lighting happens
+// in linear light (gamma 2, close to the sRGB curve and cheap) and the shader encodes the
+// result for display, so the framebuffer holds display values and the interface blends over
+// them as authored.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ vec3 WorldNormal(mat4 model) {
 const char* const SceneVertexShaderBody = R"(
 
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;  // world to shadow-map texture coordinates and depth
+uniform mat4 uLightViewProjection;  // world to the live shadow map's texture coordinates, depth
+uniform mat4 uStaticLightViewProjection;  // the same for the baked map
 uniform float uNormalOffset;        // world units: lifts receivers off their own shadow
 uniform vec3 uCameraPosition;
 uniform vec3 uToLight;          // unit, towards the sun
@@ -60,6 +62,7 @@ uniform float uRimStrength;
 out vec3 vLitColor;       // display values in full sun
 out vec3 vShadowedColor;  // display values in shadow
 out vec3 vShadowCoord;
+out vec3 vStaticShadowCoord;
 
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -79,48 +82,115 @@ void main() {
         vec3 rim = uSkyAmbient * (grazing * grazing * uRimStrength);
         vec3 sun = uLightColor * direct;
         vLitColor = ToDisplay(albedo * (ambient + sun) + rim);
+#if SHADOWED
         vShadowedColor = ToDisplay(albedo * (ambient + sun * (1.0 - uShadowStrength)) + rim);
+#else
+        vShadowedColor = vLitColor;
+#endif
     }
-    vShadowCoord = (uLightViewProjection * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
+    // Software rasterisers shade vertices on the submitting thread: copies that never look
+    // their shadow up skip its coordinates.
+#if SHADOWED
+    vec4 lifted = vec4(world.xyz + normal * uNormalOffset, 1.0);
+    vShadowCoord = (uLightViewProjection * lifted).xyz;
+    vStaticShadowCoord = (uStaticLightViewProjection * lifted).xyz;
+#else
+    vShadowCoord = vec3(0.0);
+    vStaticShadowCoord = vec3(0.0);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Preceded by "#version 300 es" and the SHADOW_TAPS define of the variant (0, 1 or 4).
-const char* const SceneFragmentShaderBody = R"(
+// The shadow lookup the scene and the ground share. Preceded by "#version 300 es" and the
+// SHADOW_TAPS define of the variant (0, 1 or 4).
+const char* const ShadowLookup = R"(
 precision highp float;
 precision highp sampler2DShadow;
 
-in vec3 vLitColor;
-in vec3 vShadowedColor;
 in vec3 vShadowCoord;
+in vec3 vStaticShadowCoord;
 
-uniform vec2 uShadowTexel;  // one texel of the shadow map, in texture coordinates
-uniform sampler2DShadow uShadowMap;
-
-out vec4 outColor;
+uniform vec2 uShadowTexel;  // one texel of the live map, in texture coordinates
+uniform vec2 uStaticShadowTexel;
+uniform sampler2DShadow uShadowMap;        // what moves
+uniform sampler2DShadow uStaticShadowMap;  // what has held still, baked
 
 // Each tap is a hardware 2x2 comparison blended bilinearly. Four taps half a texel apart
 // cover 3x3 texels with tent weights (percentage-closer filtering over 3x3); one tap is the
-// cheap 2x2 version. Outside the map nothing casts: the clamped edge reads as lit.
-float Sunlight() {
+// cheap 2x2 version. Outside a map nothing casts: the clamped edge reads as lit.
+float Tap(sampler2DShadow map, vec3 at, vec2 texel) {
 #if SHADOW_TAPS == 4
-    vec3 at = vShadowCoord;
-    vec2 h = uShadowTexel * 0.5;
-    float sum = texture(uShadowMap, vec3(at.x - h.x, at.y - h.y, at.z));
-    sum += texture(uShadowMap, vec3(at.x + h.x, at.y - h.y, at.z));
-    sum += texture(uShadowMap, vec3(at.x - h.x, at.y + h.y, at.z));
-    sum += texture(uShadowMap, vec3(at.x + h.x, at.y + h.y, at.z));
+    vec2 h = texel * 0.5;
+    float sum = texture(map, vec3(at.x - h.x, at.y - h.y, at.z));
+    sum += texture(map, vec3(at.x + h.x, at.y - h.y, at.z));
+    sum += texture(map, vec3(at.x - h.x, at.y + h.y, at.z));
+    sum += texture(map, vec3(at.x + h.x, at.y + h.y, at.z));
     return sum * 0.25;
 #elif SHADOW_TAPS == 1
-    return texture(uShadowMap, vShadowCoord);
+    return texture(map, at);
 #else
     return 1.0;
 #endif
 }
 
+// Both maps shade from the same sun: the darker wins. Where no mover's shadow can fall,
+// LIVE_MAP 0 skips its lookup.
+float Sunlight() {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#elif defined(LIVE_MAP) && LIVE_MAP == 0
+    return Tap(uStaticShadowMap, vStaticShadowCoord, uStaticShadowTexel);
+#else
+    return min(Tap(uShadowMap, vShadowCoord, uShadowTexel),
+               Tap(uStaticShadowMap, vStaticShadowCoord, uStaticShadowTexel));
+#endif
+}
+)";
+
+const char* const SceneFragmentShaderBody = R"(
+in vec3 vLitColor;
+in vec3 vShadowedColor;
+
+out vec4 outColor;
+
 void main() {
     outColor = vec4(mix(vShadowedColor, vLitColor, Sunlight()), 1.0);
+}
+)";
+
+// The ground: a patch of floor where a shadow may fall, drawn over the floor already lit and
+// multiplied by its shadow. On flat ground the shadowed colour is the lit one times a factor
+// that hardly depends on the floor's colour, so the floor itself needs no lookup.
+const char* const GroundVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;  // [0, 1] across the patch
+layout(location = 1) in vec4 aRect;    // x0, z0, x1, z1, world units
+layout(location = 2) in float aHeight;
+
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform mat4 uStaticLightViewProjection;
+uniform float uNormalOffset;
+
+out vec3 vShadowCoord;
+out vec3 vStaticShadowCoord;
+
+void main() {
+    vec3 world = vec3(mix(aRect.x, aRect.z, aCorner.x), aHeight, mix(aRect.y, aRect.w, aCorner.y));
+    vec4 lifted = vec4(world + vec3(0.0, uNormalOffset, 0.0), 1.0);
+    vShadowCoord = (uLightViewProjection * lifted).xyz;
+    vStaticShadowCoord = (uStaticLightViewProjection * lifted).xyz;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const GroundFragmentShaderBody = R"(
+uniform vec3 uShadowFactor;  // display value in shadow over display value in sun
+
+out vec4 outColor;
+
+void main() {
+    outColor = vec4(mix(uShadowFactor, vec3(1.0), Sunlight()), 1.0);
 }
 )";
 
@@ -286,24 +356,58 @@ bool Renderer::Gpu::BuildPrograms() {
     constexpr int Taps[SceneVariantCount] = {0, 1, 4};
     const char* const Names[SceneVariantCount] = {"unshadowed scene", "fast-shadow scene",
                                                   "soft-shadow scene"};
-    const std::string sceneVertex = std::string(InstancedVertexPrelude) + SceneVertexShaderBody;
+    const std::string sceneBody = std::string(InstancedVertexPrelude) + SceneVertexShaderBody;
     const std::string particleVertex =
         std::string(InstancedVertexPrelude) + ParticleVertexShaderBody;
     for (int variant = 0; variant < SceneVariantCount; ++variant) {
         const std::string fragment = "#version 300 es\n#define SHADOW_TAPS " +
-                                     std::to_string(Taps[variant]) + "\n" + SceneFragmentShaderBody;
+                                     std::to_string(Taps[variant]) + "\n" + ShadowLookup +
+                                     SceneFragmentShaderBody;
         ScenePass& pass = scenePasses[static_cast<size_t>(variant)];
         GlProgram& p = pass.program;
+        // The prelude starts with the version line: the define goes after it.
+        std::string sceneVertex = sceneBody;
+        sceneVertex.insert(sceneVertex.find('\n') + 1,
+                           std::string("#define SHADOWED ") + (variant != 0 ? "1" : "0") + "\n");
         if (!p.Build(Names[variant], sceneVertex.c_str(), fragment.c_str())) {
             return false;
         }
-        pass.uniforms =
-            SceneUniforms{p.Uniform("uViewProjection"), p.Uniform("uLightViewProjection"),
-                          p.Uniform("uCameraPosition"), p.Uniform("uToLight"),
-                          p.Uniform("uLightColor"),     p.Uniform("uSkyAmbient"),
-                          p.Uniform("uGroundAmbient"),  p.Uniform("uShadowTexel"),
-                          p.Uniform("uShadowStrength"), p.Uniform("uNormalOffset"),
-                          p.Uniform("uShadowMap"),      p.Uniform("uRimStrength")};
+        pass.uniforms = SceneUniforms{p.Uniform("uViewProjection"),
+                                      p.Uniform("uLightViewProjection"),
+                                      p.Uniform("uCameraPosition"),
+                                      p.Uniform("uToLight"),
+                                      p.Uniform("uLightColor"),
+                                      p.Uniform("uSkyAmbient"),
+                                      p.Uniform("uGroundAmbient"),
+                                      p.Uniform("uShadowTexel"),
+                                      p.Uniform("uShadowStrength"),
+                                      p.Uniform("uNormalOffset"),
+                                      p.Uniform("uShadowMap"),
+                                      p.Uniform("uRimStrength"),
+                                      p.Uniform("uStaticLightViewProjection"),
+                                      p.Uniform("uStaticShadowTexel"),
+                                      p.Uniform("uStaticShadowMap")};
+    }
+    const char* const GroundNames[4] = {"fast-shadow still ground", "fast-shadow ground",
+                                        "soft-shadow still ground", "soft-shadow ground"};
+    for (size_t variant = 0; variant < groundPasses.size(); ++variant) {
+        const std::string fragment = std::string("#version 300 es\n#define SHADOW_TAPS ") +
+                                     (variant < 2 ? "1" : "4") + "\n#define LIVE_MAP " +
+                                     (variant % 2 == 0 ? "0" : "1") + "\n" + ShadowLookup +
+                                     GroundFragmentShaderBody;
+        GlProgram& p = groundPasses[variant].program;
+        if (!p.Build(GroundNames[variant], GroundVertexShader, fragment.c_str())) {
+            return false;
+        }
+        groundPasses[variant].uniforms = GroundUniforms{p.Uniform("uViewProjection"),
+                                                        p.Uniform("uLightViewProjection"),
+                                                        p.Uniform("uStaticLightViewProjection"),
+                                                        p.Uniform("uShadowTexel"),
+                                                        p.Uniform("uStaticShadowTexel"),
+                                                        p.Uniform("uNormalOffset"),
+                                                        p.Uniform("uShadowMap"),
+                                                        p.Uniform("uStaticShadowMap"),
+                                                        p.Uniform("uShadowFactor")};
     }
     if (!shadowProgram.Build("shadow", ShadowVertexShader, ShadowFragmentShader) ||
         !uiProgram.Build("interface", UiVertexShader, UiFragmentShader) ||

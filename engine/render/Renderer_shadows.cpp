@@ -1,5 +1,7 @@
-// The shadow map: one depth texture from the sun's point of view, its orthographic box
-// fitted to the part of the scene the camera can see, and the depth-only pass into it.
+// The shadow maps: depth textures from the sun's point of view. The live one holds what moves,
+// its orthographic box fitted to the part of the scene the camera can see, drawn every frame;
+// the baked one holds every caster that has held still, over all of them, drawn again only
+// when they change.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer_local.h"
 
 namespace engine {
@@ -18,6 +21,49 @@ namespace {
 constexpr float MaxShadowDistance = 120.0f;  // world units
 // Extents grow in these steps so the texel size stays put while the camera moves.
 constexpr float ExtentStep = 1.0f;  // world units
+// The baked map spans the whole restaurant, drawn rarely: its size costs memory (8 MB), not
+// frame time.
+constexpr int StaticShadowMapSize = 2048;  // texels a side
+// Casters that settle wait at most this long to be baked (half a second at 60 frames a second).
+constexpr int64_t BakeInterval = 30;  // frames
+
+// Makes or resizes a 16-bit depth texture with comparison and its framebuffer. False (logged
+// once by the caller) when the driver cannot draw into it.
+bool MakeDepthMap(GLuint& texture, GLuint& framebuffer, int size) {
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+        glGenFramebuffers(1, &framebuffer);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // 16 bits: the depth range is fitted to the scene (a few tens of metres, so steps well
+    // under a millimetre), and half the memory to clear and sample of 24.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+    // Linear comparison: every tap of the 3x3 filter is itself a 2x2 blend.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("A shadow map's framebuffer is incomplete (status " + std::to_string(status) +
+                   "); the scene is drawn without shadows.");
+        return false;
+    }
+    return true;
+}
 
 std::array<Vector3, 8> BoxCorners(Vector3 low, Vector3 high) {
     std::array<Vector3, 8> corners;
@@ -91,36 +137,7 @@ bool Renderer::Gpu::EnsureShadowMap(int size) {
     if (shadowMapFailed) {
         return false;  // reported once; the driver will not change its mind
     }
-    if (shadowTexture == 0) {
-        glGenTextures(1, &shadowTexture);
-        glGenFramebuffers(1, &shadowFramebuffer);
-    }
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    // 16 bits: the depth range is fitted to the scene (a few tens of metres, so steps well
-    // under a millimetre), and half the memory to clear and sample of 24.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
-    // Linear comparison: every tap of the 3x3 filter is itself a 2x2 blend.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Error("The shadow map framebuffer is incomplete (status " + std::to_string(status) +
-                   "); the scene is drawn without shadows.");
+    if (!MakeDepthMap(shadowTexture, shadowFramebuffer, size)) {
         shadowSize = 0;
         shadowMapFailed = true;
         return false;
@@ -187,11 +204,12 @@ ShadowView Renderer::Gpu::FitShadow(const Camera& camera, Vector3 lightDirection
     return view;
 }
 
-void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) {
+void Renderer::Gpu::DrawDepthMap(GLuint framebuffer, int size, const ShadowView& shadow, Pass pass,
+                                 RenderStats& stats) {
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glViewport(0, 0, shadowSize, shadowSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
     glClearDepthf(1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -208,7 +226,7 @@ void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) 
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(shadowProgram.id);
         glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, &shadow.viewProjection[0][0]);
-        DrawBatches(Pass::Shadow, stats);
+        DrawBatches(pass, stats);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_CULL_FACE);
     }
@@ -217,6 +235,90 @@ void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) 
         glFlush();  // the raster threads start on the map while the scene is submitted
         trianglesSinceFlush = 0;
     }
+}
+
+void Renderer::Gpu::DrawShadowMap(const ShadowView& shadow, RenderStats& stats) {
+    DrawDepthMap(shadowFramebuffer, shadowSize, shadow, Pass::Shadow, stats);
+}
+
+void Renderer::Gpu::BakeStaticShadowsIfDue(Vector3 lightDirection, int64_t frame,
+                                           RenderStats& stats) {
+    const Vector3 direction = glm::normalize(lightDirection);
+    const bool lost = static_cast<int>(keptCasters.size()) < bakedCasters;
+    const bool turned = direction != bakedLightDirection;
+    const bool due = !settledCasters.empty() && frame - lastBakeFrame >= BakeInterval;
+    if (!lost && !turned && !due && !bakeNow) {
+        return;
+    }
+    bakeNow = false;
+    bakedLightDirection = direction;
+    lastBakeFrame = frame;
+    // Unique in the process: a renderer that starts again (a new window) must not take a
+    // caster's mark from the old one's map for its own.
+    static uint64_t lastGeneration = 0;
+    bakeGeneration = ++lastGeneration;
+    for (MeshRenderer* renderer : keptCasters) {
+        renderer->RendererSettling().bake = bakeGeneration;
+    }
+    // The settled ones join the map; this frame they are in the live one as well, which
+    // shades the same.
+    for (const SettledCaster& settled : settledCasters) {
+        batches[settled.batch].staticCasting.push_back(settled.copy);
+        MeshRenderer::Settling& settling = settled.renderer->RendererSettling();
+        settling.bake = bakeGeneration;
+        settling.bakedCaster = settled.caster;
+    }
+    bakedCasters = static_cast<int>(keptCasters.size() + settledCasters.size());
+    staticShadow = ShadowView{};
+    if (bakedCasters == 0 || staticMapFailed) {
+        return;  // nothing holds still: every shadow is live
+    }
+    if (staticShadowSize != StaticShadowMapSize) {
+        if (!MakeDepthMap(staticShadowTexture, staticShadowFramebuffer, StaticShadowMapSize)) {
+            staticMapFailed = true;
+            return;
+        }
+        staticShadowSize = StaticShadowMapSize;
+    }
+
+    // Across the light, a shadow lies where its caster does: the box of the still casters in
+    // the light's view is all the map needs. Receivers beyond it along the light read as lit
+    // or shaded correctly, since the depth they compare is clamped to the map's range.
+    const Vector3 up = std::abs(direction.y) > 0.99f ? Vec3::Forward : Vec3::Up;
+    const Matrix4 lightView = glm::lookAt(Vector3(0.0f), direction, up);
+    Vector3 low(1e30f);
+    Vector3 high(-1e30f);
+    upload.clear();
+    drawOrder.clear();
+    for (size_t index = 0; index < batches.size(); ++index) {
+        Batch& batch = batches[index];
+        batch.staticFirst = upload.size();
+        for (const Candidate& copy : batch.staticCasting) {
+            for (const Vector3& corner :
+                 BoxCorners(copy.centre - copy.boxHalf, copy.centre + copy.boxHalf)) {
+                const Vector3 inLight = Vector3(lightView * Vector4(corner, 1.0f));
+                low = glm::min(low, inLight);
+                high = glm::max(high, inLight);
+            }
+            upload.push_back(copy.data);
+        }
+        batch.staticCount = upload.size() - batch.staticFirst;
+        if (batch.staticCount > 0) {
+            drawOrder.push_back(index);
+        }
+    }
+    const float pad = 0.25f;  // world units: the filter's reach at the map's edge
+    const Matrix4 projection = glm::ortho(low.x - pad, high.x + pad, low.y - pad, high.y + pad,
+                                          -high.z - 1.0f, -low.z + 1.0f);
+    staticShadow.enabled = true;
+    staticShadow.viewProjection = projection * lightView;
+    staticShadow.texelWorld =
+        std::max(high.x - low.x, high.y - low.y) / static_cast<float>(staticShadowSize);
+    staticShadow.frustum = Frustum::FromMatrix(staticShadow.viewProjection);
+    UploadInstances();
+    DrawDepthMap(staticShadowFramebuffer, staticShadowSize, staticShadow, Pass::StaticShadow,
+                 stats);
+    ++stats.staticShadowBakes;
 }
 
 }  // namespace engine

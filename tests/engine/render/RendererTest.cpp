@@ -78,8 +78,11 @@ TEST_F(RenderTest, OnlyRenderersThatReceiveShadowsAreDarkenedByThem) {
     EXPECT_TRUE(IsGreen(PixelOf(Vector3(1.0f, 0.05f, 0.22f))));
     EXPECT_LT(shaded, inSun * 8 / 10) << "a receiver in the shadow is darkened";
     EXPECT_NEAR(ignoring, inSun, 10) << "the other stays as bright as in the sun";
-    // The box shades its plate and the floor; the plate in the sun skips the lookup.
-    EXPECT_EQ(renderer->LastFrameStats().shadowedInstances, 3);
+    // The box looks its shadows up; the plates and the floor lie flat, so they are darkened by
+    // ground patches where the box's shadow may fall, and only there.
+    EXPECT_EQ(renderer->LastFrameStats().shadowedInstances, 1);
+    const int patches = renderer->LastFrameStats().groundShadowPatches;
+    EXPECT_GT(patches, 0);
 
     // Far from every caster, a receiver is drawn without looking the map up, and looks the
     // same as one that does.
@@ -87,7 +90,8 @@ TEST_F(RenderTest, OnlyRenderersThatReceiveShadowsAreDarkenedByThem) {
     far.GetTransform().SetLocalScale(Vector3(0.3f, 0.05f, 0.3f));
     far.GetComponent<MeshRenderer>()->SetCastShadows(false);
     Draw();
-    EXPECT_EQ(renderer->LastFrameStats().shadowedInstances, 3);
+    EXPECT_EQ(renderer->LastFrameStats().shadowedInstances, 1);
+    EXPECT_EQ(renderer->LastFrameStats().groundShadowPatches, patches);
     EXPECT_TRUE(IsGreen(PixelOf(Vector3(-1.4f, 0.05f, -1.6f))));
     EXPECT_NEAR(PixelOf(Vector3(-1.4f, 0.05f, -1.6f)).Luminance(), inSun, 4);
 }
