@@ -68,14 +68,19 @@ class Display:
 
 class Run:
     """One run of the game: its output, exit code, peak RSS (MB), the RSS samples ([wall
-    seconds, MB]) taken while it ran and the last sample's split (MB) into anonymous memory
-    (heap, the GL driver's buffers) and mapped files (code of the libraries, llvmpipe's LLVM
+    seconds, MB]) taken while it ran and, at the highest sample, its split (MB) into anonymous
+    memory (heap, the GL driver's own buffers), shared memory (in the window, the images the
+    software driver presents through) and mapped files (code of the libraries, llvmpipe's LLVM
     among them)."""
 
-    def __init__(self, code, stdout, stderr, peak_mb, samples, wall, split):
+    def __init__(self, code, stdout, stderr, peak_mb, samples, wall, splits):
         self.code, self.stdout, self.stderr = code, stdout, stderr
-        self.peak_mb, self.samples, self.wall = peak_mb, samples, wall
+        self.peak_mb, self.wall = peak_mb, wall
+        self.samples = [(at, mb) for at, mb in samples]
+        highest = max(range(len(samples)), key=lambda index: samples[index][1], default=None)
+        split = splits[highest] if highest is not None else {}
         self.anon_mb, self.file_mb = split.get("RssAnon:", 0.0), split.get("RssFile:", 0.0)
+        self.shared_mb = split.get("RssShmem:", 0.0)
 
     def report(self):
         for line in reversed(self.stdout.splitlines()):
@@ -103,22 +108,20 @@ def run_game(binary, arguments, display=None, wall_seconds=None, until=None, sam
     start = time.monotonic()
     process = subprocess.Popen([binary] + arguments, env=environment, stdout=out_file,
                                stderr=err_file)
-    samples = []
-    split = {}
+    samples, splits = [], []
     stop = threading.Event()
 
     def sample():
         while not stop.is_set():
             try:
                 with open("/proc/%d/status" % process.pid) as status:
-                    for line in status:
-                        field = line.split()
-                        if field and field[0] == "VmRSS:":
-                            samples.append((time.monotonic() - start, int(field[1]) / 1024))
-                        elif field and field[0] in ("RssAnon:", "RssFile:"):
-                            split[field[0]] = int(field[1]) / 1024
-            except (OSError, IndexError, ValueError):
+                    fields = dict(line.split()[:2] for line in status if line.startswith(
+                        ("VmRSS:", "RssAnon:", "RssFile:", "RssShmem:")))
+            except (OSError, ValueError):
                 return
+            if "VmRSS:" in fields:
+                samples.append((time.monotonic() - start, int(fields["VmRSS:"]) / 1024))
+                splits.append({key: int(value) / 1024 for key, value in fields.items()})
             stop.wait(sample_every)
 
     sampler = threading.Thread(target=sample, daemon=True)
@@ -144,4 +147,4 @@ def run_game(binary, arguments, display=None, wall_seconds=None, until=None, sam
     out_file.seek(0)
     err_file.seek(0)
     return Run(process.returncode, out_file.read(), err_file.read(), usage.ru_maxrss / 1024,
-               samples, wall, split)
+               samples, wall, splits)
