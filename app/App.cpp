@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/Replay.h"
+#include "app/StartupTimer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "game/autoplay/ScenarioRunner.h"
 #include "game/core/RestaurantManager.h"
 #include "game/core/SaveSystem.h"
+#include "game/menu/ScreenFader.h"
 #include "game/ui/SettingsPanel.h"
 
 namespace app {
@@ -100,6 +102,7 @@ struct Play {
     ReplaySession* replay = nullptr;  // --record, --replay
     // In a replay the recorded touches play: the bot only shows its label as it did.
     bool botPlays = true;
+    StartupTimer startup;
 
     // Where a player's touches come in: before the frame reads its input.
     void BeforeFrame() {
@@ -202,6 +205,20 @@ bool InstallAdNetwork(engine::Runtime& runtime, const engine::ContentLibrary& co
     return true;
 }
 
+// After a frame is shown: the start-up times for the log.
+void TimeStartUp(StartupTimer& startup) {
+    if (startup.Done()) {
+        return;
+    }
+    const engine::Scene& scene = engine::Runtime::Current().ActiveScene();
+    const bool loading = scene.BuildIndex() == LoadingSceneIndex;
+    bool covering = false;
+    for (const game::ScreenFader* fader : engine::FindObjectsOfType<game::ScreenFader>()) {
+        covering = covering || (loading && fader->IsCovering());
+    }
+    startup.FrameShown(scene.Name(), loading, covering, StartupTimer::Clock::now());
+}
+
 // What a run did, for its report and its exit code.
 struct RunResult {
     int64_t frames = 0;
@@ -241,6 +258,7 @@ RunResult RunHeadless(engine::Runtime& runtime, const Options& options, Play& pl
         play.replay->EndInput(delta);
         runtime.RunFrame(delta);
         play.AfterFrame();
+        TimeStartUp(play.startup);
     }
     if (!options.screenshot.empty()) {
         if (!offscreen) {
@@ -292,6 +310,7 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Pl
         runtime.RunFrame(delta);
         play.AfterFrame();
         window.Present();
+        TimeStartUp(play.startup);
         ++frames;
 
         const engine::Clock& clock = runtime.GetClock();
@@ -444,6 +463,7 @@ int RunGame(const Options& given) {
         return 1;
     }
     Play play;
+    play.startup = StartupTimer(wallStart);
     play.replay = &replay;
     play.windowed = replay.Replay() ? replay.Replay()->Header().windowed : !options.headless;
     play.botPlays = replay.Replay() == nullptr;
