@@ -218,8 +218,9 @@ double RasterThreadMilliseconds() {
 // and reports the median with the last frame's statistics.
 void MeasureFrames(benchmark::State& state, const std::string& scene, Runtime& runtime,
                    PlatformWindow& window, Renderer& renderer) {
-    // Long enough for what stands still to have its shadows baked, as a moment into play.
-    for (int warmUp = 0; warmUp < 40; ++warmUp) {
+    // Long enough for what stands still to have its shadows baked, and for the restaurant's
+    // one-second fade in from black (a full-screen layer) to be over, as a moment into play.
+    for (int warmUp = 0; warmUp < 75; ++warmUp) {
         runtime.RunFrame(1.0f / 60.0f);
         window.Present();
     }
