@@ -39,6 +39,7 @@ void FrameTimes::Add(double milliseconds) {
         ++withinBudget;
     }
     last = milliseconds;
+    totalMilliseconds += milliseconds;
     max = std::max(max, milliseconds);
 }
 
@@ -46,6 +47,7 @@ void FrameTimes::Clear() {
     bins.fill(0);
     frames = 0;
     withinBudget = 0;
+    totalMilliseconds = 0.0;
     last = 0.0;
     max = 0.0;
 }
@@ -77,7 +79,9 @@ double FrameTimes::WithinBudget() const {
 std::string FrameTimes::ToJson() const {
     char share[32];
     std::snprintf(share, sizeof share, "%.4f", WithinBudget());
-    std::string json = "{\"frames\":" + std::to_string(frames) +
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", TotalSeconds());
+    std::string json = "{\"frames\":" + std::to_string(frames) + ",\"seconds\":" + seconds +
                        ",\"p50\":" + FormatMilliseconds(Percentile(0.50)) +
                        ",\"p95\":" + FormatMilliseconds(Percentile(0.95)) +
                        ",\"p99\":" + FormatMilliseconds(Percentile(0.99)) +

@@ -28,6 +28,7 @@ public:
     void Clear();
 
     int64_t Frames() const { return frames; }
+    double TotalSeconds() const { return totalMilliseconds / 1000.0; }  // the frames' wall time
     double LastMilliseconds() const { return last; }
     double MaxMilliseconds() const { return max; }
     // The frame time that `fraction` [0, 1] of the frames took at most, to the bin's upper
@@ -35,8 +36,8 @@ public:
     double Percentile(double fraction) const;
     // Share [0, 1] of the frames that took at most BudgetMilliseconds; 0 with no frames.
     double WithinBudget() const;
-    // `"frames":N,"p50":..,"p95":..,"p99":..,"max":..,"within60fps":..,"histogram":[..]` as one
-    // JSON object, times in ms; the histogram lists the whole-millisecond buckets that hold
+    // `"frames":N,"seconds":..,"p50":..,"p95":..,"p99":..,"max":..,"within60fps":..,"histogram":[..]`
+    // as one JSON object, times in ms; the histogram lists the whole-millisecond buckets that hold
     // frames, as [m, frames] for frames of (m, m + 1] ms; bucket 99 also holds longer ones.
     std::string ToJson() const;
     // One line for the log: frames, share within budget and the percentiles.
@@ -48,6 +49,7 @@ private:
     std::array<int64_t, BinCount> bins{};
     int64_t frames = 0;
     int64_t withinBudget = 0;
+    double totalMilliseconds = 0.0;
     double last = 0.0;
     double max = 0.0;
 };

@@ -58,6 +58,8 @@ TEST(FrameTimesRender, AWindowedRunReportsItsFrameTimesAndAHeadlessRunReportsNul
     EXPECT_LE(times["p95"].get<double>(), times["p99"].get<double>());
     EXPECT_LE(times["p99"].get<double>(), times["max"].get<double>());
     EXPECT_GT(times["p50"].get<double>(), 0.0) << "frames take wall time";
+    EXPECT_GT(times["seconds"].get<double>(), 0.0);
+    EXPECT_LT(times["seconds"].get<double>(), report["elapsedWallSeconds"].get<double>());
     EXPECT_GE(times["within60fps"].get<double>(), 0.0);
     EXPECT_LE(times["within60fps"].get<double>(), 1.0);
     int64_t inHistogram = 0;

@@ -73,7 +73,7 @@ TEST(FrameTimesTest, StallsAndBrokenClocksNeitherOverflowNorPoisonTheFigures) {
     EXPECT_EQ(times.WithinBudget(), 0.0);
     EXPECT_EQ(times.MaxMilliseconds(), 0.0);
     EXPECT_EQ(times.ToJson(),
-              "{\"frames\":0,\"p50\":0.0,\"p95\":0.0,\"p99\":0.0,\"max\":0.0,"
+              "{\"frames\":0,\"seconds\":0.000,\"p50\":0.0,\"p95\":0.0,\"p99\":0.0,\"max\":0.0,"
               "\"within60fps\":0.0000,\"histogram\":[]}");
 }
 
@@ -83,10 +83,11 @@ TEST(FrameTimesTest, JsonHistogramGroupsWholeMillisecondsAndKeepsStallsInTheLast
     times.Add(16.2);  // (16, 17]
     times.Add(16.9);
     times.Add(33.4);  // (33, 34]
-    times.Add(250.0);
-    EXPECT_EQ(times.ToJson(),
-              "{\"frames\":5,\"p50\":16.9,\"p95\":250.0,\"p99\":250.0,\"max\":250.0,"
-              "\"within60fps\":0.4000,\"histogram\":[[15,1],[16,2],[33,1],[99,1]]}");
+    times.Add(250.5);
+    EXPECT_EQ(
+        times.ToJson(),
+        "{\"frames\":5,\"seconds\":0.333,\"p50\":16.9,\"p95\":250.5,\"p99\":250.5,\"max\":250.5,"
+        "\"within60fps\":0.4000,\"histogram\":[[15,1],[16,2],[33,1],[99,1]]}");
 }
 
 }  // namespace
