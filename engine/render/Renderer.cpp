@@ -373,10 +373,10 @@ void Renderer::StretchSceneOntoWindow(const SceneTarget& target, Vector2 windowS
 }
 
 void Renderer::DrawStatsOverlay(Vector2 windowSize, int width, int height, RenderStats& stats) {
-    // First line: the last frame's wall time and, where the window loop records them, the
-    // share of frames that made 60 fps and the percentiles since the scene opened; short
-    // enough to fit the 540-pixel window. Second line: the last finished frame's counters
-    // (this frame's are still being counted).
+    // Lines short enough for the 540-pixel window. First the last frame's wall time and,
+    // where the window loop records them, the share of frames that made 60 fps and the
+    // percentiles since the scene opened; then the last finished frame's counters (this
+    // frame's are still being counted).
     char frameLine[96];
     const FrameTimes* times = runtime.FindService<FrameTimes>();
     if (times != nullptr && times->Frames() > 0) {
@@ -390,10 +390,10 @@ void Renderer::DrawStatsOverlay(Vector2 windowSize, int width, int height, Rende
     }
     char countLine[160];
     std::snprintf(countLine, sizeof countLine,
-                  "draws %d (shadow %d, ui %d)  instances %d (shaded %d)  tris %lld",
+                  "draws %d (shadow %d, ui %d) tris %lld\ninstances %d (shaded %d)",
                   lastStats.drawCalls, lastStats.shadowDrawCalls, lastStats.uiDrawCalls,
-                  lastStats.instances, lastStats.shadowedInstances,
-                  static_cast<long long>(lastStats.triangles));
+                  static_cast<long long>(lastStats.triangles), lastStats.instances,
+                  lastStats.shadowedInstances);
     gpu->DrawOverlay(std::string(frameLine) + "\n" + countLine, windowSize, width, height, stats);
 }
 
