@@ -37,13 +37,14 @@ nlohmann::json ReportOf(const std::string& output) {
                                  false);
 }
 
-TEST(FrameTimesRender, AWindowedRunReportsItsFrameTimesAndAHeadlessRunReportsNull) {
+TEST(FrameTimesRender, AWindowedRunReportsItsRestaurantsFrameTimesAndAHeadlessRunReportsNull) {
     TempDir windowed;
     std::string output;
-    // The window closes as a desktop closes it, on SIGTERM.
-    ASSERT_EQ(RunShell("SDL_VIDEODRIVER=offscreen timeout --preserve-status -s TERM 5 " +
-                           std::string(STACKSERVE_BINARY) + " --autoplay --scene 1 --report json " +
-                           "--data-dir " + windowed.Path(),
+    // Through the 12 s loading screen into Restaurant01, no advert in the way; the window
+    // closes as a desktop closes it, on SIGTERM.
+    ASSERT_EQ(RunShell("SDL_VIDEODRIVER=offscreen timeout --preserve-status -s TERM 16 " +
+                           std::string(STACKSERVE_BINARY) +
+                           " --autoplay --ads fill=0 --report json --data-dir " + windowed.Path(),
                        output),
               0)
         << output;
@@ -53,13 +54,13 @@ TEST(FrameTimesRender, AWindowedRunReportsItsFrameTimesAndAHeadlessRunReportsNul
     ASSERT_TRUE(times.is_object()) << output;
     const int64_t frames = times["frames"].get<int64_t>();
     EXPECT_GT(frames, 5);
-    EXPECT_EQ(frames, report["frames"].get<int64_t>() - 1) << "all but the last, cut short";
     EXPECT_LE(times["p50"].get<double>(), times["p95"].get<double>());
     EXPECT_LE(times["p95"].get<double>(), times["p99"].get<double>());
     EXPECT_LE(times["p99"].get<double>(), times["max"].get<double>());
     EXPECT_GT(times["p50"].get<double>(), 0.0) << "frames take wall time";
     EXPECT_GT(times["seconds"].get<double>(), 0.0);
-    EXPECT_LT(times["seconds"].get<double>(), report["elapsedWallSeconds"].get<double>());
+    EXPECT_LT(times["seconds"].get<double>(), report["elapsedWallSeconds"].get<double>() - 12.0)
+        << "the loading screen's frames are not the restaurant's";
     EXPECT_GE(times["within60fps"].get<double>(), 0.0);
     EXPECT_LE(times["within60fps"].get<double>(), 1.0);
     int64_t inHistogram = 0;
