@@ -41,9 +41,15 @@ TEST(FrameTimesRender, AWindowedRunReportsItsRestaurantsFrameTimesAndAHeadlessRu
     TempDir windowed;
     std::string output;
     // Through the 12 s loading screen into Restaurant01, no advert in the way; the window
-    // closes as a desktop closes it, on SIGTERM.
-    ASSERT_EQ(RunShell("SDL_VIDEODRIVER=offscreen timeout --preserve-status -s TERM 16 " +
-                           std::string(STACKSERVE_BINARY) +
+    // closes as a desktop closes it, on SIGTERM. The sanitizers take seconds more to start
+    // and to load the restaurant.
+#ifdef STACKSERVE_SANITIZED
+    const std::string seconds = "28";
+#else
+    const std::string seconds = "18";
+#endif
+    ASSERT_EQ(RunShell("SDL_VIDEODRIVER=offscreen timeout --preserve-status -s TERM " + seconds +
+                           " " + std::string(STACKSERVE_BINARY) +
                            " --autoplay --ads fill=0 --report json --data-dir " + windowed.Path(),
                        output),
               0)
