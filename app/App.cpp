@@ -18,6 +18,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/GameConfig.h"
+#include "engine/core/FrameTimes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -282,6 +283,11 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Pl
     int64_t frames = 0;
     double last = engine::PlatformWindow::MonotonicSeconds();
     bool inBackground = false;
+    // Wall time from one frame's start to the next, sleep and swap included, for the overlay
+    // and the report. The frame that opened a scene spent its time loading, not playing: it
+    // starts the count anew instead.
+    engine::FrameTimes& frameTimes = runtime.GetService<engine::FrameTimes>();
+    bool countLastFrame = false;
     while (true) {
         play.replay->OpenInput();
         engine::PlatformEvents events = window.PumpEvents();
@@ -297,6 +303,9 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Pl
             SendAppPause(runtime, false);
         }
         const double now = engine::PlatformWindow::MonotonicSeconds();
+        if (countLastFrame) {
+            frameTimes.Add((now - last) * 1000.0);
+        }
         float delta = std::min(static_cast<float>(now - last), LongestFrameSeconds);
         last = now;
         if (play.replay->Replay() == nullptr) {  // a replay lays out at the recorded size
@@ -307,7 +316,12 @@ int64_t RunWindowed(engine::Runtime& runtime, engine::PlatformWindow& window, Pl
         if (!play.replay->EndInput(delta)) {
             break;  // the replay is over
         }
+        const engine::Scene* sceneBefore = &runtime.ActiveScene();
         runtime.RunFrame(delta);
+        countLastFrame = &runtime.ActiveScene() == sceneBefore;
+        if (!countLastFrame) {
+            frameTimes.Clear();
+        }
         play.AfterFrame();
         window.Present();
         TimeStartUp(play.startup);
@@ -385,6 +399,7 @@ std::string BuildReportJson(int64_t frames, double wallSeconds, const SaveReport
             ",\"rewarded\":" + std::to_string(play.ads.rewarded) +
             ",\"failedLoads\":" + std::to_string(play.ads.failedLoads) +
             ",\"secondsShown\":" + FormatSeconds(play.ads.secondsShown) + "}";
+    json += ",\"frameTimes\":" + (play.frameTimes ? play.frameTimes->ToJson() : "null");
     json += ",\"liveObjects\":" + std::to_string(runtime.LiveObjectCount());
     json += ",\"frames\":" + std::to_string(frames);
     json += ",\"saveFailures\":" + std::to_string(saves.failures);
@@ -476,6 +491,7 @@ int RunGame(const Options& given) {
         play.monkeyLeft = options.monkeySeconds;
     }
     RunResult run;
+    const engine::FrameTimes* frameTimes = nullptr;  // the window's; headless runs have none
     if (options.headless) {
         run = RunHeadless(runtime, options, play);
     } else {
@@ -490,6 +506,9 @@ int RunGame(const Options& given) {
         renderer.UseWindow(*window);
         renderer.SetStatsOverlayVisible(options.debug);
         run.frames = RunWindowed(runtime, *window, play);
+        frameTimes = runtime.FindService<engine::FrameTimes>();
+        engine::Log::Info("Frame times in " + runtime.ActiveScene().Name() +
+                          " since it opened: " + frameTimes->Summary());
         if (!options.screenshot.empty()) {
             run.screenshotWritten =
                 runtime.GetService<engine::Renderer>().SaveScreenshot(options.screenshot);
@@ -518,6 +537,7 @@ int RunGame(const Options& given) {
         const double wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         PlayReport report = play.Report();
+        report.frameTimes = frameTimes;
         if (const auto* network = runtime.FindService<engine::ads::SimulatedAdNetwork>()) {
             report.ads.shown = network->ShownCount();
             report.ads.rewarded = network->RewardedCount();

@@ -9,6 +9,10 @@
 
 #include "app/CommandLine.h"
 
+namespace engine {
+class FrameTimes;
+}
+
 namespace app {
 
 // Exit codes besides 0 (done) and 1 (the game could not start, or another game holds the data
@@ -58,6 +62,9 @@ struct PlayReport {
     std::optional<double> finishedAt;   // game seconds; 0: finished before the run began
     std::vector<RestaurantReport> restaurants;  // in the order first entered
     AdsReport ads;
+    // Windowed runs: frame wall times since the last scene opened; null headless, where frames
+    // take no wall time of their own.
+    const engine::FrameTimes* frameTimes = nullptr;
 };
 
 // The run's report as one line of JSON.

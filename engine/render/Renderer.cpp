@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/FrameTimes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformWindow.h"
@@ -400,15 +401,28 @@ void Renderer::StretchSceneOntoWindow(const SceneTarget& target, Vector2 windowS
 }
 
 void Renderer::DrawStatsOverlay(Vector2 windowSize, int width, int height, RenderStats& stats) {
-    // The last finished frame's figures: this frame's are still being counted.
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "draws %d (shadow %d, ui %d)  instances %d (shaded %d)  tris %lld  %.1f ms",
+    // Lines short enough for the 540-pixel window. First the last frame's wall time and,
+    // where the window loop records them, the share of frames that made 60 fps and the
+    // percentiles since the scene opened; then the last finished frame's counters (this
+    // frame's are still being counted).
+    char frameLine[96];
+    const FrameTimes* times = runtime.FindService<FrameTimes>();
+    if (times != nullptr && times->Frames() > 0) {
+        std::snprintf(frameLine, sizeof frameLine,
+                      "%.1f ms 60fps %.0f%% p50 %.1f p95 %.1f p99 %.1f",
+                      static_cast<double>(frameMilliseconds), times->WithinBudget() * 100.0,
+                      times->Percentile(0.50), times->Percentile(0.95), times->Percentile(0.99));
+    } else {
+        std::snprintf(frameLine, sizeof frameLine, "%.1f ms",
+                      static_cast<double>(frameMilliseconds));
+    }
+    char countLine[160];
+    std::snprintf(countLine, sizeof countLine,
+                  "draws %d (shadow %d, ui %d) tris %lld\ninstances %d (shaded %d)",
                   lastStats.drawCalls, lastStats.shadowDrawCalls, lastStats.uiDrawCalls,
-                  lastStats.instances, lastStats.shadowedInstances,
-                  static_cast<long long>(lastStats.triangles),
-                  static_cast<double>(frameMilliseconds));
-    gpu->DrawOverlay(line, windowSize, width, height, stats);
+                  static_cast<long long>(lastStats.triangles), lastStats.instances,
+                  lastStats.shadowedInstances);
+    gpu->DrawOverlay(std::string(frameLine) + "\n" + countLine, windowSize, width, height, stats);
 }
 
 bool Renderer::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {

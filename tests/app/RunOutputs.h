@@ -11,14 +11,16 @@
 
 namespace testing_support {
 
-// The report line without its wall time; "" when the output has none.
+// The report line without its wall times (the run's, and the window's frame times, which a
+// headless replay has none of); "" when the output has none.
 inline std::string ReportWithoutWallTime(const std::string& output) {
     const size_t start = output.rfind("{\"scene\"");
     if (start == std::string::npos) {
         return {};
     }
-    return std::regex_replace(output.substr(start), std::regex(",\"elapsedWallSeconds\":[0-9.]+"),
-                              "");
+    return std::regex_replace(
+        output.substr(start),
+        std::regex(",\"(elapsedWallSeconds\":[0-9.]+|frameTimes\":(null|\\{[^}]*\\}))"), "");
 }
 
 // Every file a run left in its data folder, by name, but the lock that only marks the run.
