@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -531,8 +532,18 @@ double PlatformWindow::MonotonicSeconds() {
 }
 
 void PlatformWindow::SleepSeconds(double seconds) {
-    if (seconds > 0.0) {
-        SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+    if (seconds <= 0.0) {
+        return;
+    }
+    // SDL_Delay takes whole milliseconds and may wake late, so it sleeps short of the end and
+    // the last millisecond or two is waited out: a 60 fps frame then lasts 16.7 ms, not 16.
+    const double end = MonotonicSeconds() + seconds;
+    constexpr double SpinSeconds = 0.002;
+    if (seconds > SpinSeconds) {
+        SDL_Delay(static_cast<Uint32>((seconds - SpinSeconds) * 1000.0));
+    }
+    while (MonotonicSeconds() < end) {
+        std::this_thread::yield();
     }
 }
 
