@@ -18,18 +18,10 @@ using testing_support::TempDir;
 using testing_support::ReportWithoutWallTime;
 using testing_support::SavedFiles;
 
-// Runs `command` through the shell; its exit code (-1 when it did not exit) and its output.
+// Runs `command` through the shell, standard error dropped; its exit code (-1 when it did
+// not exit) and its output.
 int RunShell(const std::string& command, std::string& output) {
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing_support::RunShell(command + " 2>/dev/null", output);
 }
 
 class ReplayRender : public testing_support::EngineFixture {};

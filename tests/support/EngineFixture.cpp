@@ -36,9 +36,7 @@ std::string ReadTextFile(const std::string& path) {
     return text.str();
 }
 
-int RunGameBinary(const std::string& arguments, std::string& output, bool withErrors) {
-    const std::string command =
-        std::string(STACKSERVE_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+int RunShell(const std::string& command, std::string& output) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return -1;
@@ -49,6 +47,12 @@ int RunGameBinary(const std::string& arguments, std::string& output, bool withEr
     }
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunGameBinary(const std::string& arguments, std::string& output, bool withErrors) {
+    return RunShell(
+        std::string(STACKSERVE_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null"),
+        output);
 }
 
 void EngineFixture::LoadShippedScene(const std::string& sceneName) {

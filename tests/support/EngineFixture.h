@@ -33,6 +33,9 @@ std::string ReadTextFile(const std::string& path);
 // normally) and appends what it wrote to standard output, and standard error too when
 // `withErrors`, to `output`.
 int RunGameBinary(const std::string& arguments, std::string& output, bool withErrors = false);
+// Runs `command` through the shell, appending its standard output to `output`; its exit code,
+// -1 when it did not exit.
+int RunShell(const std::string& command, std::string& output);
 
 class EngineFixture : public ::testing::Test {
 protected:
