@@ -19,8 +19,13 @@ struct ObjectTable {
     uint64_t nextSerial = 1;
 };
 
+// Set with the table: every Ref read goes through the lookups below, and a plain pointer
+// spares them the call and the guard of the function-local static.
+ObjectTable* lookupTable = nullptr;
+
 ObjectTable& Table() {
     static ObjectTable table;
+    lookupTable = &table;
     return table;
 }
 
@@ -28,7 +33,11 @@ ObjectTable& Table() {
 
 namespace detail {
 Object* LookUpObjectRaw(ObjectId id) {
-    ObjectTable& table = Table();
+    // No table yet: no object was ever made, so no id names one.
+    if (lookupTable == nullptr) {
+        return nullptr;
+    }
+    const ObjectTable& table = *lookupTable;
     if (id.slot == 0 || id.slot >= table.slots.size()) {
         return nullptr;
     }
@@ -37,7 +46,10 @@ Object* LookUpObjectRaw(ObjectId id) {
 }
 
 Object* LookUpObject(ObjectId id) {
-    ObjectTable& table = Table();
+    if (lookupTable == nullptr) {
+        return nullptr;
+    }
+    const ObjectTable& table = *lookupTable;
     if (id.slot == 0 || id.slot >= table.slots.size()) {
         return nullptr;
     }

@@ -87,11 +87,12 @@ void Transform::DeferPose(DeferredPose* pose) {
 }
 
 void Transform::MarkWorldChanged() {
-    if (worldOutOfDate && !rotationCached) {
+    if (worldOutOfDate && !rotationCached && !positionCached) {
         return;
     }
     worldOutOfDate = true;
     rotationCached = false;
+    positionCached = false;
     for (size_t index = 0; index < owner->ChildCount(); ++index) {
         owner->GetChild(index).GetTransform().MarkWorldChanged();
     }
@@ -115,8 +116,19 @@ void Transform::ComputeWorld() const {
 
 Vector3 Transform::Position() const {
     ApplyDeferred();
-    const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(localPosition) : localPosition;
+    if (!positionCached) {
+        const Transform* parent = Parent();
+        if (parent != nullptr) {
+            // Fills the parent's cache first, so marking it reaches this one. The point itself
+            // still goes through every parent's local pose, as it always has.
+            parent->Position();
+            worldPosition = parent->TransformPoint(localPosition);
+        } else {
+            worldPosition = localPosition;
+        }
+        positionCached = true;
+    }
+    return worldPosition;
 }
 
 Quaternion Transform::Rotation() const {

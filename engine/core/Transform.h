@@ -125,6 +125,10 @@ private:
     // so marking may also stop where it is empty.
     mutable Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool rotationCached = false;
+    // World position cache, the same way: hand targets and carried items are read many times a
+    // frame through deep hierarchies. Filled only below filled parents, like the rotation.
+    mutable Vector3 worldPosition{0.0f};
+    mutable bool positionCached = false;
     DeferredPose* deferredPose = nullptr;
 };
 

@@ -64,6 +64,10 @@ void MoneyLedger::Observe(int64_t balanceChange) {
         entry.paidNow = 0;
     }
     auto payInto = [this](const MoneyPile* pile, int64_t amount) {
+        // Most frames nothing is paid: skip the walk over every pile.
+        if (amount == 0) {
+            return;
+        }
         paid += amount;
         for (Pile& entry : piles) {
             if (entry.pile.Get() == pile && pile != nullptr) {

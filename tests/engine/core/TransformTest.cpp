@@ -31,6 +31,24 @@ Quaternion FreshRotation(const Transform& transform) {
                   : transform.LocalRotation();
 }
 
+// The world position as the parents' local poses carry the local position now, with no cache.
+Vector3 FreshPosition(const Transform& transform) {
+    Vector3 point = transform.LocalPosition();
+    for (const Transform* parent = transform.Parent(); parent != nullptr;
+         parent = parent->Parent()) {
+        point = parent->LocalPosition() + parent->LocalRotation() * (parent->LocalScale() * point);
+    }
+    return point;
+}
+
+::testing::AssertionResult MatchesFreshPosition(const Transform& transform) {
+    if (transform.Position() == FreshPosition(transform)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << transform.Owner().Path() << ": cached world position is stale";
+}
+
 ::testing::AssertionResult MatchesFreshRotation(const Transform& transform) {
     if (transform.Rotation() == FreshRotation(transform)) {
         return ::testing::AssertionSuccess();
@@ -43,7 +61,8 @@ Quaternion FreshRotation(const Transform& transform) {
     const Matrix4 cached = transform.LocalToWorldMatrix();
     const Matrix4 fresh = FreshWorldMatrix(transform);
     if (cached == fresh) {
-        return MatchesFreshRotation(transform);
+        const ::testing::AssertionResult position = MatchesFreshPosition(transform);
+        return position ? MatchesFreshRotation(transform) : position;
     }
     return ::testing::AssertionFailure()
            << transform.Owner().Path() << ": cached position (" << cached[3].x << ", "
@@ -116,8 +135,8 @@ TEST_F(TransformTest, ChildCreatedUnderAMovedParentStartsFromTheParentsNewPose) 
 }
 
 // Changes and reads in a random order, some reads skipped, so parts of the tree are left out
-// of date while others are read again (the world rotation alone, too): the pattern that finds
-// a mark that stopped too early.
+// of date while others are read again (the world rotation or position alone, too): the pattern that
+// finds a mark that stopped too early.
 TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
     std::vector<SceneObject*> objects = {root, middle, leaf, other};
     for (int index = 0; index < 4; ++index) {
@@ -149,6 +168,9 @@ TEST_F(TransformTest, CachedMatricesStayExactThroughRandomChangesAndReads) {
             }
             case 5:
                 ASSERT_TRUE(MatchesFreshRotation(T(target))) << "step " << step;
+                break;
+            case 6:
+                ASSERT_TRUE(MatchesFreshPosition(T(target))) << "step " << step;
                 break;
             default:
                 ASSERT_TRUE(MatchesFresh(T(target))) << "step " << step;
