@@ -1,6 +1,8 @@
-// What the benchmark programs share: the shipped content folder and a scratch data folder for
-// the saves a run makes.
+// What the benchmark programs share: the shipped content folder, a scratch data folder for
+// the saves a run makes, and the run itself.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,18 @@
 #include "engine/platform/DataFolder.h"
 
 namespace bench_support {
+
+// Google Benchmark's own main, for programs that print their headline after the run: false
+// (after its message) when the command line has an argument it does not know.
+inline bool RunBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return false;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
 
 // STACKSERVE_CONTENT_DIR, else the source tree's content/.
 inline std::string ShippedContent() {

@@ -112,12 +112,9 @@ BENCHMARK(BM_AutoplayRestaurant01)->Arg(600)->Iterations(3)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench_support::RunBenchmarks(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (measuredSpeed > 0.0) {
         std::printf(
             "Restaurant01 autoplay, headless: %.0fx game seconds per wall second (goal %.0fx); "

@@ -223,12 +223,9 @@ BENCHMARK(BM_ReloadRestaurant01)->Iterations(10)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench_support::RunBenchmarks(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (firstEntryMilliseconds > 0.0) {
         std::printf(
             "First entry into Restaurant01 after the loading screen: %.1f ms (goal %.0f ms); "

@@ -391,12 +391,9 @@ const RestaurantLoad* TenTimes(size_t row, size_t& found) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench_support::RunBenchmarks(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::printf("%-12s %-8s %9s %9s %5s %6s %12s\n", "restaurant", "row", "customers", "employees",
                 "cars", "items", "us per frame");
     for (size_t row = 0; row < std::size(Loads); ++row) {

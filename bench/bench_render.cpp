@@ -503,12 +503,9 @@ double OverPlainFill(const std::string& scene, const std::string& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench_support::RunBenchmarks(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The goals are ratios against what this rasteriser cannot go below: filling the screen
     // once with the plain lit floor.
     for (const char* size : {"540x960", "1080x1920"}) {
